@@ -1,0 +1,65 @@
+#include "app/widget.h"
+
+#include "app/homeform.h"
+#include "core/messages.h"
+#include "pages/alignmentform.h"
+#include "pages/auditform.h"
+#include "pages/cleanform.h"
+#include "pages/identityform.h"
+#include "pages/netform.h"
+#include "pages/netsecurityform.h"
+#include "pages/watermarkform.h"
+#include "pages/wificonfform.h"
+
+#include <QApplication>
+#include <QDesktopWidget>
+#include <QIcon>
+#include <QStackedWidget>
+
+Widget::Widget(QWidget *parent) : QWidget(parent)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("Widget"));
+    resize(400, 420);
+    setWindowIcon(QIcon(QStringLiteral("://Resource/zorvex_logo.png")));
+    setWindowTitle(QString::fromUtf8(msg::c_szAppTitle));
+    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    setFixedSize(size());
+
+    const QRect desktop = QApplication::desktop()->geometry();
+    move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
+
+    m_pStackedWidget = new QStackedWidget(this);
+    m_pStackedWidget->move(0, 0);
+    m_pStackedWidget->resize(size());
+
+    m_pHomeForm = new HomeForm(this);
+    m_pAlignmentForm = new AlignmentForm(this);
+    m_pCleanForm = new CleanForm(this);
+    m_pNetForm = new NetForm(this);
+    m_pWatermarkForm = new WatermarkForm(this);
+    m_pAuditForm = new AuditForm(this);
+    m_pNetSecurityForm = new NetSecurityForm(this);
+    m_pIdentityForm = new IdentityForm(this);
+    m_pWifiConfForm = new WifiConfForm(this);
+
+    const QList<QWidget *> pages = {m_pHomeForm,     m_pAlignmentForm,   m_pCleanForm,
+                                    m_pNetForm,      m_pWatermarkForm,   m_pAuditForm,
+                                    m_pNetSecurityForm, m_pIdentityForm, m_pWifiConfForm};
+    for (QWidget *page : pages) {
+        m_pStackedWidget->addWidget(page);
+        connect(page, SIGNAL(SgnChangeForm(int)), this, SLOT(SlotChangeForm(int)));
+    }
+    m_pStackedWidget->setCurrentWidget(m_pHomeForm);
+}
+
+void Widget::SlotChangeForm(int index)
+{
+    if (index < 0 || index >= m_pStackedWidget->count())
+        return;
+    if (index != PageHome) {
+        if (auto *page = qobject_cast<BaseForm *>(m_pStackedWidget->widget(index)))
+            page->InitForm();
+    }
+    m_pStackedWidget->setCurrentIndex(index);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+class QStackedWidget;
+class HomeForm;
+class AlignmentForm;
+class CleanForm;
+class NetForm;
+class WatermarkForm;
+class AuditForm;
+class NetSecurityForm;
+class IdentityForm;
+class WifiConfForm;
+
+// The main window: a fixed-size stack of the home page and the eight feature pages.
+class Widget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Page indexes in the stack.
+    enum PageIndex {
+        PageHome = 0,
+        PageAlignment = 1,
+        PageClean = 2,
+        PageNet = 3,
+        PageWatermark = 4,
+        PageAudit = 5,
+        PageNetSecurity = 6,
+        PageIdentity = 7,
+        PageWifiConf = 8,
+    };
+
+    explicit Widget(QWidget *parent = nullptr);
+
+    QStackedWidget *stack() const { return m_pStackedWidget; }
+
+public slots:
+    void SlotChangeForm(int index);
+
+private:
+    QStackedWidget *m_pStackedWidget;
+    HomeForm *m_pHomeForm;
+    AlignmentForm *m_pAlignmentForm;
+    CleanForm *m_pCleanForm;
+    NetForm *m_pNetForm;
+    WatermarkForm *m_pWatermarkForm;
+    AuditForm *m_pAuditForm;
+    NetSecurityForm *m_pNetSecurityForm;
+    IdentityForm *m_pIdentityForm;
+    WifiConfForm *m_pWifiConfForm;
+};

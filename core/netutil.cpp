@@ -1,0 +1,86 @@
+#include "core/netutil.h"
+
+#include <QRegExp>
+#include <QStringList>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace zorvex {
+namespace {
+
+bool setReceiveTimeout(int fd, std::chrono::milliseconds timeout)
+{
+    timeval tv{};
+    tv.tv_sec = static_cast<time_t>(timeout.count() / 1000);
+    tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
+    return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) == 0;
+}
+
+} // namespace
+
+bool isIPv4Valid(const QString &text)
+{
+    static const QRegExp rx(
+        QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)"));
+    return rx.exactMatch(text);
+}
+
+int udpSendRecv(const QString &ip, const unsigned char *data, int len, unsigned char *buf, int size, int *recvLen)
+{
+    if (!isIPv4Valid(ip))
+        return -1;
+
+    sockaddr_in printer{};
+    printer.sin_family = AF_INET;
+    printer.sin_port = htons(c_usPrinterUdpPort);
+    // inet_aton reads "010" as octal; the address check allows leading zeros meant as decimal.
+    const QStringList parts = ip.split(QLatin1Char('.'));
+    uint32_t host = 0;
+    for (const QString &part : parts)
+        host = (host << 8) | part.toUInt(nullptr, 10);
+    printer.sin_addr.s_addr = htonl(host);
+
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return -2;
+
+    const ssize_t sent = sendto(fd, data, static_cast<size_t>(len), 0, reinterpret_cast<sockaddr *>(&printer),
+                                sizeof(printer));
+    if (sent < len) {
+        close(fd);
+        return -3;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(c_iUdpAnswerTimeoutMs);
+    if (!setReceiveTimeout(fd, std::chrono::milliseconds(c_iUdpAnswerTimeoutMs))) {
+        close(fd);
+        return -4;
+    }
+
+    *recvLen = -1;
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t fromLen = sizeof(from);
+        const ssize_t got = recvfrom(fd, buf, static_cast<size_t>(size > 0 ? size : 0), 0,
+                                     reinterpret_cast<sockaddr *>(&from), &fromLen);
+        if (got < 0)
+            break;
+        if (from.sin_addr.s_addr == printer.sin_addr.s_addr && from.sin_port == printer.sin_port) {
+            *recvLen = static_cast<int>(got);
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0 || !setReceiveTimeout(fd, left))
+            break;
+    }
+    close(fd);
+    return 0;
+}
+
+} // namespace zorvex

@@ -1,0 +1,172 @@
+#include "core/baseform.h"
+#include "core/netutil.h"
+#include "tests/support/msgboxhelper.h"
+#include "tests/support/testprefix.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+// A page that records what the selector reports while it is refilled.
+class ProbeForm : public BaseForm
+{
+public:
+    void InitForm() override { RefreshDeviceCombobox(); }
+    QList<int> indexes;
+    QList<int> listSizes;
+    QComboBox *combo() const { return m_pComboBoxDevice; }
+    bool selected(stPrinterInfo &info) { return GetSelectedPrinter(info); }
+
+protected:
+    void OnComboBoxDeviceChanged(int index) override
+    {
+        indexes << index;
+        listSizes << m_listPrinterInfo.size();
+    }
+};
+} // namespace
+
+// Reading the driver's installed-printer list and the page base around it.
+class TestPrinterList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { testsupport::freshInstallPrefix(); }
+
+    void missingFile() { QVERIFY(BaseForm::GetPrinterInfo().isEmpty()); }
+
+    void readsGroupsUpToCount_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<int>>("types");
+        const QByteArray groups = "[printer_0]\nName=a\nConnectType=1\nPort=usb://x/TQ-101?serial=1\n"
+                                  "[printer_1]\nName=b\nConnectType=2\nPort=10.0.0.1\n"
+                                  "[printer_2]\nName=c\nConnectType=1\n";
+        QTest::newRow("count 2 ignores printer_2")
+            << "[Main]\nCount=2\n" + groups << QStringList{"a", "b"} << QList<int>{1, 2};
+        QTest::newRow("count past the groups gives empty records")
+            << "[Main]\nCount=4\n" + groups << QStringList{"a", "b", "c", ""} << QList<int>{1, 2, 1, 0};
+        QTest::newRow("count 0") << "[Main]\nCount=0\n" + groups << QStringList{} << QList<int>{};
+        QTest::newRow("negative count") << "[Main]\nCount=-3\n" + groups << QStringList{} << QList<int>{};
+        QTest::newRow("count not a number") << "[Main]\nCount=two\n" + groups << QStringList{} << QList<int>{};
+        QTest::newRow("no Main group") << groups << QStringList{} << QList<int>{};
+        QTest::newRow("ConnectType not a number")
+            << QByteArray("[Main]\nCount=1\n[printer_0]\nName=x\nConnectType=usb\n") << QStringList{"x"}
+            << QList<int>{0};
+        QTest::newRow("UTF-8 name")
+            << QByteArray("[Main]\nCount=1\n[printer_0]\nName=打印机一\nConnectType=1\n") << QStringList{"打印机一"}
+            << QList<int>{1};
+    }
+    void readsGroupsUpToCount()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QStringList, names);
+        QFETCH(QList<int>, types);
+        testsupport::writePrinterList(ini);
+        const QList<stPrinterInfo> list = BaseForm::GetPrinterInfo();
+        QStringList gotNames;
+        QList<int> gotTypes;
+        for (const stPrinterInfo &info : list) {
+            gotNames << info.Name;
+            gotTypes << info.ConnectType;
+        }
+        QCOMPARE(gotNames, names);
+        QCOMPARE(gotTypes, types);
+    }
+
+    void hugeCountIsBounded()
+    {
+        testsupport::writePrinterList("[Main]\nCount=2000000000\n[printer_0]\nName=a\n");
+        QElapsedTimer timer;
+        timer.start();
+        const QList<stPrinterInfo> list = BaseForm::GetPrinterInfo();
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(list.size() >= 1 && list.size() < 100);
+        QCOMPARE(list.first().Name, QStringLiteral("a"));
+    }
+
+    void refreshReplacesListBeforeSelector()
+    {
+        testsupport::writePrinterList("[Main]\nCount=2\n[printer_0]\nName=a\n[printer_1]\nName=b\n");
+        ProbeForm form;
+        form.InitForm();
+        QCOMPARE(form.combo()->count(), 2);
+        QCOMPARE(form.combo()->currentIndex(), 0);
+        QCOMPARE(form.indexes, QList<int>{0});
+        QCOMPARE(form.listSizes, QList<int>{2});
+
+        testsupport::writePrinterList("[Main]\nCount=1\n[printer_0]\nName=c\n");
+        form.indexes.clear();
+        form.listSizes.clear();
+        form.InitForm();
+        QCOMPARE(form.combo()->itemText(0), QStringLiteral("c"));
+        QCOMPARE(form.indexes, (QList<int>{-1, 0}));
+        QCOMPARE(form.listSizes, (QList<int>{1, 1}));
+    }
+
+    void noSelectionShowsMessage()
+    {
+        ProbeForm form;
+        form.InitForm();
+        testsupport::MessageBoxAnswerer answerer;
+        stPrinterInfo info;
+        QVERIFY(!form.selected(info));
+        QCOMPARE(answerer.seen().size(), 1);
+        const testsupport::SeenMessageBox box = answerer.seen().first();
+        QCOMPARE(box.text, QStringLiteral("请选择一个打印机进行操作！"));
+        QCOMPARE(box.title, QStringLiteral("Zorvex激光打印工具"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, QStringList{"确  定"});
+    }
+
+    void okCancelBox()
+    {
+        testsupport::MessageBoxAnswerer answerer;
+        answerer.queueAnswer(QStringLiteral("取  消"));
+        QCOMPARE(BaseForm::ShowMessageBoxOkCancel("x"), int(QMessageBox::Cancel));
+        answerer.queueAnswer(QStringLiteral("确  定"));
+        QCOMPARE(BaseForm::ShowMessageBoxOkCancel("y"), int(QMessageBox::Ok));
+        QCOMPARE(answerer.texts(), (QStringList{"x", "y"}));
+        QCOMPARE(answerer.seen().first().buttons.toSet(), (QSet<QString>{"确  定", "取  消"}));
+    }
+
+    void backButtonReturnsHome()
+    {
+        ProbeForm form;
+        QSignalSpy spy(&form, &BaseForm::SgnChangeForm);
+        const auto buttons = form.findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("返回"));
+        buttons.first()->click();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.first().first().toInt(), 0);
+    }
+
+    void ipValid_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "192.168.1.10" << true;
+        QTest::newRow("leading zeros") << "192.168.001.010" << true;
+        QTest::newRow("zeros") << "0.0.0.0" << true;
+        QTest::newRow("max") << "255.255.255.255" << true;
+        QTest::newRow("256") << "256.1.1.1" << false;
+        QTest::newRow("three parts") << "1.2.3" << false;
+        QTest::newRow("trailing space") << "1.2.3.4 " << false;
+        QTest::newRow("four digits") << "1.2.3.0004" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("letters") << "a.b.c.d" << false;
+    }
+    void ipValid()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(BaseForm::IsIPValid(text), valid);
+    }
+};
+
+QTEST_MAIN(TestPrinterList)
+#include "tst_printerlist.moc"

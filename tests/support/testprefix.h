@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The test programs' fixed paths: a fresh temporary install prefix per test program, replaceable per test.
+namespace testsupport {
+
+// Points the install prefix at a new empty temporary directory (removed at exit) and returns it.
+QString freshInstallPrefix();
+
+// Writes cfg/printerlist.ini under the current prefix from INI text.
+void writePrinterList(const QByteArray &iniText);
+
+} // namespace testsupport
