@@ -6,9 +6,9 @@
 // DOV frames: the framed commands of the LX printers (magic "KWFR", CRC-32, time-stamp serial).
 namespace DOV {
 
-constexpr size_t c_nHeaderSize = 28;     // fixed request/answer header
-constexpr size_t c_nBlockSize = 255;     // longest block of an answer
-constexpr size_t c_nBlockStride = 256;   // block k of a multi-block answer starts at 256 * k
+constexpr size_t c_nHeaderSize = 28;           // fixed request/answer header
+constexpr size_t c_nBlockSize = 255;           // longest block of an answer
+constexpr size_t c_nBlockStride = 256;         // block k of a multi-block answer starts at 256 * k
 constexpr unsigned char c_ucMoreBlocks = 0x71; // block type: further blocks follow
 
 // Writes the big-endian CRC-32 (IEEE 802.3) of len bytes at src to dst[0..3].
