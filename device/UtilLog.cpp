@@ -1,6 +1,7 @@
 #include "device/UtilLog.h"
 
 #include "core/paths.h"
+#include "core/safefile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,8 +35,8 @@ void SetLogEnable(bool enable)
         s_iLogIndex = 0;
         s_strLogNameTmp = zorvex::installPrefix() + QStringLiteral("tool/");
         QDir().mkpath(s_strLogNameTmp);
-        s_strLogNameTmp += QStringLiteral("/log_nettool") +
-                           QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_hhmmss_"));
+        s_strLogNameTmp +=
+            QStringLiteral("/log_nettool") + QDateTime::currentDateTime().toString(QStringLiteral("_yyyyMMdd_hhmmss_"));
         s_strLogName = s_strLogNameTmp + QString::number(s_iLogIndex) + QStringLiteral(".log");
     } else {
         s_strLogName.clear();
@@ -64,17 +65,17 @@ void WriteStringLog(const char *file, int line, const char *function, QString fo
     va_end(args);
 
     const QString entry = QDateTime::currentDateTime().toString(QStringLiteral("[yyyy-MM-dd hh:mm:ss.zzz] (")) +
-                          QString::fromLocal8Bit(file) + QLatin1Char('@') + QString::number(line) +
-                          QLatin1Char(' ') + QString::fromLocal8Bit(function) + QStringLiteral(") ") +
-                          QString::fromLocal8Bit(message) + QLatin1Char('\n');
+                          QString::fromLocal8Bit(file) + QLatin1Char('@') + QString::number(line) + QLatin1Char(' ') +
+                          QString::fromLocal8Bit(function) + QStringLiteral(") ") + QString::fromLocal8Bit(message) +
+                          QLatin1Char('\n');
 
     if (QFileInfo(s_strLogName).size() > c_llLogRotateSize) {
         ++s_iLogIndex;
         s_strLogName = s_strLogNameTmp + QString::number(s_iLogIndex) + QStringLiteral(".log");
     }
 
-    QFile out(s_strLogName);
-    if (out.open(QIODevice::Append | QIODevice::Text)) {
+    QFile out;
+    if (zorvex::openNoFollow(out, s_strLogName, QIODevice::Append | QIODevice::Text)) {
         out.write(entry.toLocal8Bit());
         out.close();
     }
