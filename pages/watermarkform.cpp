@@ -1,18 +1,516 @@
 #include "pages/watermarkform.h"
 
+#include "core/messages.h"
+#include "core/models.h"
+#include "watermark/watermark.h"
+#include "watermark/watermarkpicture.h"
+
+#include <QComboBox>
+#include <QFuture>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <mutex>
+
+namespace {
+
+const char c_szTitle[] = "水印设置";
+const char c_szNoWatermark[] = "无";
+const char c_szListFrame[] = "水印列表";
+const char c_szEditFrame[] = "编辑";
+
+const char c_szCannotEdit[] = "无法编辑该选项";
+const char c_szCannotDelete[] = "无法删除该选项";
+const char c_szInUse[] = "一台或多台打印机正在使用该水印方案，无法删除";
+const char c_szInvalidData[] = "数据无效";
+const char c_szDuplicateName[] = "名称重复";
+const char c_szSelectWatermark[] = "请选择一个水印进行操作！";
+const char c_szSetDone[] = "设置成功！";
+
+constexpr int c_iNameMaxLength = 16;
+constexpr int c_iTextMaxLength = 32;
+constexpr int c_iSizeMin = 1;
+constexpr int c_iSizeMax = 288;
+constexpr int c_iSizeInitial = 72;
+
+// The text and size last previewed in edit mode; GUI thread only.
+struct stEditInfo
+{
+    QString text;
+    int32_t size = 0;
+};
+stEditInfo g_lastEditInfo;
+
+// Hand-over between the GUI thread and the preview worker. The GUI thread writes the request slot; the
+// worker takes it and empties its text. The worker decides to end under the same lock that ShowPreview
+// uses to decide whether to start one, so a request arriving as the worker finishes is never stranded.
+std::mutex g_previewMutex;
+WatermarkForm::stWatermarkInfo g_watermarkInfoForFutureThread; // empty text: no request pending
+WatermarkForm *g_pPreviewRequester = nullptr;                  // page that made the pending request
+quint64 g_uPreviewRequestClears = 0;                           // its clear count at that time
+bool g_bPreviewTaskActive = false;                             // a task runs and will look at the slot again
+
+// The finished picture, waiting for the GUI thread; also guarded by g_previewMutex.
+struct stPreviewResult
+{
+    WatermarkForm *target = nullptr;
+    QImage picture;
+    quint64 clears = 0;
+};
+QList<stPreviewResult> g_listPreviewResults;
+
+QFuture<void> g_futureThread; // the running or last preview task; GUI thread only
+
+} // namespace
 
 WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
 {
-    m_pLabelTitle->setText(QStringLiteral("水印设置"));
+    m_pLabelTitle->setText(QString::fromUtf8(c_szTitle));
+
+    // Created first so it stays behind the other widgets.
+    m_pGroupBox = new QGroupBox(this);
+    m_pGroupBox->setObjectName(QStringLiteral("groupBox"));
+    m_pGroupBox->move(10, 75);
+    m_pGroupBox->lower();
+
+    m_pListWidget = new QListWidget(this);
+    m_pListWidget->setObjectName(QStringLiteral("listWidget"));
+    m_pListWidget->resize(250, 200);
+    m_pListWidget->move(15, 100);
+
+    auto makeButton = [this](const char *text, const char *objectName, int x, int y) {
+        auto *button = new QPushButton(QString::fromUtf8(text), this);
+        button->setObjectName(QString::fromLatin1(objectName));
+        button->resize(70, 26);
+        button->move(x, y);
+        return button;
+    };
+    m_pButtonNew = makeButton("新建", "buttonNew", 15, 310);
+    m_pButtonEdit = makeButton("编辑", "buttonEdit", 105, 310);
+    m_pButtonDelete = makeButton("删除", "buttonDelete", 195, 310);
+    m_pButtonSet = makeButton("确认", "buttonSet", 285, 310);
+
+    auto makeCaption = [this](const char *text, int y) {
+        auto *label = new QLabel(QString::fromUtf8(text), this);
+        label->resize(50, 18);
+        label->move(35, y);
+        return label;
+    };
+    m_pLabelName = makeCaption("名称：", 100);
+    m_pLineEditName = new QLineEdit(this);
+    m_pLineEditName->setObjectName(QStringLiteral("lineEditName"));
+    m_pLineEditName->setMaxLength(c_iNameMaxLength);
+    m_pLineEditName->resize(150, 20);
+    m_pLineEditName->move(85, 100);
+
+    m_pLabelText = makeCaption("内容：", 140);
+    m_pLineEditText = new QLineEdit(this);
+    m_pLineEditText->setObjectName(QStringLiteral("lineEditText"));
+    m_pLineEditText->setMaxLength(c_iTextMaxLength);
+    m_pLineEditText->resize(150, 20);
+    m_pLineEditText->move(85, 140);
+
+    m_pLabelSize = makeCaption("大小：", 180);
+    m_pSpinBoxSize = new QSpinBox(this);
+    m_pSpinBoxSize->setObjectName(QStringLiteral("spinBoxSize"));
+    m_pSpinBoxSize->setRange(c_iSizeMin, c_iSizeMax);
+    m_pSpinBoxSize->setSingleStep(1);
+    m_pSpinBoxSize->setValue(c_iSizeInitial);
+    m_pSpinBoxSize->resize(150, 20);
+    m_pSpinBoxSize->move(85, 180);
+
+    m_pButtonEditCancel = makeButton("取消", "buttonEditCancel", 35, 220);
+    m_pButtonEditSet = makeButton("确认", "buttonEditSet", 135, 220);
+
+    m_pLabelPreview = new QLabel(this);
+    m_pLabelPreview->setObjectName(QStringLiteral("labelPreview"));
+    m_pLabelPreview->resize(c_iPreviewWidth, c_iPreviewHeight);
+    m_pLabelPreview->setScaledContents(true);
+    m_pLabelPreview->setAlignment(Qt::AlignCenter);
+    m_pLabelPreview->setAutoFillBackground(true);
+    QPalette palette = m_pLabelPreview->palette();
+    palette.setColor(QPalette::All, QPalette::Window, Qt::white);
+    m_pLabelPreview->setPalette(palette);
+
+    connect(m_pListWidget, SIGNAL(currentRowChanged(int)), this, SLOT(OnListWidgetSelectChanged(int)));
+    connect(m_pButtonNew, SIGNAL(clicked()), this, SLOT(OnButtonNewClicked()));
+    connect(m_pButtonEdit, SIGNAL(clicked()), this, SLOT(OnButtonEditClicked()));
+    connect(m_pButtonDelete, SIGNAL(clicked()), this, SLOT(OnButtonDeleteClicked()));
+    connect(m_pButtonSet, SIGNAL(clicked()), this, SLOT(OnButtonSetClicked()));
+    connect(m_pLineEditText, SIGNAL(editingFinished()), this, SLOT(OnLineEditTextFinished()));
+    connect(m_pSpinBoxSize, SIGNAL(valueChanged(int)), this, SLOT(OnSpinBoxSizeFinished(int)));
+    connect(m_pButtonEditCancel, SIGNAL(clicked()), this, SLOT(OnButtonEditCancelClicked()));
+    connect(m_pButtonEditSet, SIGNAL(clicked()), this, SLOT(OnButtonEditSetlicked()));
+    // The worker only announces a picture; it is fetched and shown on the GUI thread.
+    connect(this, &WatermarkForm::SgnPreviewReady, this, &WatermarkForm::OnPreviewReady, Qt::QueuedConnection);
+
+    GetInitInfo(editInfo);
+    ShowList();
+}
+
+WatermarkForm::~WatermarkForm()
+{
+    g_futureThread.waitForFinished();
+    const std::lock_guard<std::mutex> lock(g_previewMutex);
+    for (int i = g_listPreviewResults.size() - 1; i >= 0; --i) {
+        if (g_listPreviewResults.at(i).target == this)
+            g_listPreviewResults.removeAt(i);
+    }
 }
 
 void WatermarkForm::InitForm()
 {
+    GetWatermarkInfoList();
+    RefreshListWidget();
+    ShowList();
     RefreshDeviceCombobox();
+}
+
+void WatermarkForm::GetInitInfo(stWatermarkInfo &info)
+{
+    Water::GetInitInfo(info);
+}
+
+void WatermarkForm::GetWatermarkInfoList()
+{
+    m_listWatermarkInfo = Water::ReadWatermarkInfoList();
+}
+
+void WatermarkForm::SaveWatermarkInfo()
+{
+    Water::WriteWatermarkInfoList(m_listWatermarkInfo);
+}
+
+QString WatermarkForm::GetWatermarkSelect(QString printerName)
+{
+    return Water::ReadWatermarkSelect(printerName);
+}
+
+void WatermarkForm::SaveWatermarkSelect(QString printerName, stWatermarkInfo info)
+{
+    Water::WriteWatermarkSelect(printerName, info);
+}
+
+bool WatermarkForm::IsWatermarkInUse(const QString &name) const
+{
+    QStringList printers;
+    for (const stPrinterInfo &printer : m_listPrinterInfo)
+        printers << printer.Name;
+    return Water::IsWatermarkInUse(name, printers);
+}
+
+bool WatermarkForm::CheckIsK9LXPrinter(int pid)
+{
+    return zorvex::isK9LxProductId(pid);
+}
+
+void WatermarkForm::ShowList()
+{
+    m_pComboBoxDevice->setEnabled(true);
+    for (QWidget *widget : {static_cast<QWidget *>(m_pListWidget), static_cast<QWidget *>(m_pButtonNew),
+                            static_cast<QWidget *>(m_pButtonEdit), static_cast<QWidget *>(m_pButtonDelete),
+                            static_cast<QWidget *>(m_pButtonSet)})
+        widget->show();
+    for (QWidget *widget : {static_cast<QWidget *>(m_pLabelName), static_cast<QWidget *>(m_pLineEditName),
+                            static_cast<QWidget *>(m_pLabelText), static_cast<QWidget *>(m_pLineEditText),
+                            static_cast<QWidget *>(m_pLabelSize), static_cast<QWidget *>(m_pSpinBoxSize),
+                            static_cast<QWidget *>(m_pButtonEditCancel), static_cast<QWidget *>(m_pButtonEditSet)})
+        widget->hide();
+    m_pGroupBox->resize(260, 266);
+    m_pGroupBox->setTitle(QString::fromUtf8(c_szListFrame));
+    m_pLabelPreview->move(280, 125);
+}
+
+void WatermarkForm::ShowEdit()
+{
+    m_pComboBoxDevice->setEnabled(false);
+    for (QWidget *widget : {static_cast<QWidget *>(m_pListWidget), static_cast<QWidget *>(m_pButtonNew),
+                            static_cast<QWidget *>(m_pButtonEdit), static_cast<QWidget *>(m_pButtonDelete),
+                            static_cast<QWidget *>(m_pButtonSet)})
+        widget->hide();
+    for (QWidget *widget : {static_cast<QWidget *>(m_pLabelName), static_cast<QWidget *>(m_pLineEditName),
+                            static_cast<QWidget *>(m_pLabelText), static_cast<QWidget *>(m_pLineEditText),
+                            static_cast<QWidget *>(m_pLabelSize), static_cast<QWidget *>(m_pSpinBoxSize),
+                            static_cast<QWidget *>(m_pButtonEditCancel), static_cast<QWidget *>(m_pButtonEditSet)})
+        widget->show();
+    // Recorded before the fields are filled, so filling the size field requests no preview.
+    g_lastEditInfo.text = editInfo.text;
+    g_lastEditInfo.size = editInfo.size;
+    m_pLineEditName->setText(editInfo.name);
+    m_pLineEditText->setText(editInfo.text);
+    m_pSpinBoxSize->setValue(editInfo.size);
+    m_pGroupBox->resize(260, 176);
+    m_pGroupBox->setTitle(QString::fromUtf8(c_szEditFrame));
+    m_pLabelPreview->move(280, 100);
+}
+
+void WatermarkForm::RefreshListWidget()
+{
+    m_pListWidget->clear();
+    m_pListWidget->addItem(QString::fromUtf8(c_szNoWatermark));
+    for (const stWatermarkInfo &info : qAsConst(m_listWatermarkInfo))
+        m_pListWidget->addItem(info.name);
+}
+
+void WatermarkForm::ClearPreview()
+{
+    m_pLabelPreview->clear();
+    ++m_uPreviewClears;
 }
 
 void WatermarkForm::OnComboBoxDeviceChanged(int index)
 {
-    Q_UNUSED(index);
+    if (index < 0 || index >= m_listPrinterInfo.size())
+        return;
+    const QString choice = GetWatermarkSelect(m_listPrinterInfo.at(index).Name);
+    int row = 0;
+    if (!choice.isEmpty()) {
+        for (int i = 0; i < m_pListWidget->count(); ++i) {
+            if (m_pListWidget->item(i)->text() == choice) {
+                row = i;
+                break;
+            }
+        }
+    }
+    m_pListWidget->setCurrentRow(row);
+}
+
+void WatermarkForm::OnListWidgetSelectChanged(int row)
+{
+    if (row < 1 || row >= m_pListWidget->count()) {
+        ClearPreview();
+        return;
+    }
+    const QString name = m_pListWidget->item(row)->text();
+    for (const stWatermarkInfo &info : qAsConst(m_listWatermarkInfo)) {
+        if (info.name == name) {
+            ShowPreview(info);
+            return;
+        }
+    }
+}
+
+void WatermarkForm::OnButtonNewClicked()
+{
+    editIndex = -1;
+    GetInitInfo(editInfo);
+    ClearPreview();
+    ShowEdit();
+}
+
+void WatermarkForm::OnButtonEditClicked()
+{
+    const int row = m_pListWidget->currentRow();
+    if (row < 1 || row >= m_pListWidget->count()) {
+        ShowMessageBoxOk(QString::fromUtf8(c_szCannotEdit));
+        return;
+    }
+    const QString name = m_pListWidget->item(row)->text();
+    for (int i = 0; i < m_listWatermarkInfo.size(); ++i) {
+        if (m_listWatermarkInfo.at(i).name == name) {
+            editIndex = i;
+            editInfo = m_listWatermarkInfo.at(i);
+            ShowEdit();
+            return;
+        }
+    }
+}
+
+void WatermarkForm::OnButtonDeleteClicked()
+{
+    const int row = m_pListWidget->currentRow();
+    if (row < 1 || row >= m_pListWidget->count()) {
+        ShowMessageBoxOk(QString::fromUtf8(c_szCannotDelete));
+        return;
+    }
+    const QString name = m_pListWidget->item(row)->text();
+    if (IsWatermarkInUse(name)) {
+        ShowMessageBoxOk(QString::fromUtf8(c_szInUse));
+        return;
+    }
+    for (int i = 0; i < m_listWatermarkInfo.size(); ++i) {
+        if (m_listWatermarkInfo.at(i).name == name) {
+            m_listWatermarkInfo.removeAt(i);
+            SaveWatermarkInfo();
+            RefreshListWidget();
+            return;
+        }
+    }
+}
+
+void WatermarkForm::OnButtonSetClicked()
+{
+    stPrinterInfo printer;
+    if (!GetSelectedPrinter(printer))
+        return;
+    // A model outside the catalogue keeps product ID 0, the value before any match.
+    const int pid = qMax(0, zorvex::productIdOfModelName(printer.Model));
+    if (!CheckIsK9LXPrinter(pid)) {
+        ShowMessageBoxOk(QString::fromUtf8(msg::c_szUnsupportedModel));
+        return;
+    }
+    const int row = m_pListWidget->currentRow();
+    if (row < 0 || row >= m_pListWidget->count()) {
+        ShowMessageBoxOk(QString::fromUtf8(c_szSelectWatermark));
+        return;
+    }
+    stWatermarkInfo chosen; // all strings empty: print without a watermark
+    if (row >= 1) {
+        const QString name = m_pListWidget->item(row)->text();
+        for (const stWatermarkInfo &info : qAsConst(m_listWatermarkInfo)) {
+            if (info.name == name)
+                chosen = info;
+        }
+    }
+    SaveWatermarkSelect(printer.Name, chosen);
+    ShowMessageBoxOk(QString::fromUtf8(c_szSetDone));
+}
+
+void WatermarkForm::OnButtonEditCancelClicked()
+{
+    ShowList();
+    if (editIndex < 0)
+        OnListWidgetSelectChanged(m_pListWidget->currentRow());
+}
+
+void WatermarkForm::OnButtonEditSetlicked()
+{
+    const QString name = m_pLineEditName->text();
+    const QString text = m_pLineEditText->text();
+    const int size = m_pSpinBoxSize->value();
+    if (name.isEmpty() || text.isEmpty()) {
+        ShowMessageBoxOk(QString::fromUtf8(c_szInvalidData));
+        return;
+    }
+    for (int i = 0; i < m_listWatermarkInfo.size(); ++i) {
+        if (i != editIndex && m_listWatermarkInfo.at(i).name == name) {
+            ShowMessageBoxOk(QString::fromUtf8(c_szDuplicateName));
+            return;
+        }
+    }
+
+    if (editIndex < 0) {
+        editInfo.name = name;
+        editInfo.text = text;
+        editInfo.size = size;
+        m_listWatermarkInfo.append(editInfo);
+        SaveWatermarkInfo();
+        RefreshListWidget();
+    } else if (name != editInfo.name || text != editInfo.text || size != editInfo.size) {
+        editInfo.name = name;
+        editInfo.text = text;
+        editInfo.size = size;
+        if (editIndex < m_listWatermarkInfo.size())
+            m_listWatermarkInfo[editIndex] = editInfo;
+        SaveWatermarkInfo();
+        RefreshListWidget();
+    }
+    ShowList();
+}
+
+void WatermarkForm::OnLineEditTextFinished()
+{
+    const QString text = m_pLineEditText->text();
+    if (text == g_lastEditInfo.text)
+        return;
+    g_lastEditInfo.text = text;
+    stWatermarkInfo info = editInfo;
+    info.text = g_lastEditInfo.text;
+    info.size = g_lastEditInfo.size;
+    ShowPreview(info);
+}
+
+void WatermarkForm::OnSpinBoxSizeFinished(int value)
+{
+    if (value == g_lastEditInfo.size)
+        return;
+    g_lastEditInfo.size = value;
+    stWatermarkInfo info = editInfo;
+    info.text = g_lastEditInfo.text;
+    info.size = g_lastEditInfo.size;
+    ShowPreview(info);
+}
+
+void WatermarkForm::ShowPreview(const WatermarkForm::stWatermarkInfo &info)
+{
+    bool start = false;
+    {
+        const std::lock_guard<std::mutex> lock(g_previewMutex);
+        g_watermarkInfoForFutureThread = info;
+        g_pPreviewRequester = this;
+        g_uPreviewRequestClears = m_uPreviewClears;
+        if (!g_bPreviewTaskActive) {
+            g_bPreviewTaskActive = true;
+            start = true;
+        }
+    }
+    if (start)
+        g_futureThread = QtConcurrent::run(this, &WatermarkForm::UpdateImageLabel);
+}
+
+void WatermarkForm::UpdateImageLabel()
+{
+    for (;;) {
+        stWatermarkInfo request;
+        WatermarkForm *target = nullptr;
+        quint64 clears = 0;
+        {
+            const std::lock_guard<std::mutex> lock(g_previewMutex);
+            if (g_watermarkInfoForFutureThread.text.isEmpty()) {
+                g_bPreviewTaskActive = false;
+                return;
+            }
+            request = g_watermarkInfoForFutureThread;
+            target = g_pPreviewRequester;
+            clears = g_uPreviewRequestClears;
+            g_watermarkInfoForFutureThread.text.clear();
+        }
+
+        Water::CWatermark watermark;
+        Water::ConfigureWatermark(watermark, request);
+        QImage picture;
+        {
+            Water::CWaterImage page;
+            if (!watermark.preview(page, c_uPreviewPageWidth, c_uPreviewPageHeight))
+                continue; // the label keeps its picture
+            picture = Water::PreviewPicture(page, c_iPreviewWidth, c_iPreviewHeight);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(g_previewMutex);
+            // Only the newest picture for a page is worth showing.
+            for (int i = g_listPreviewResults.size() - 1; i >= 0; --i) {
+                if (g_listPreviewResults.at(i).target == target)
+                    g_listPreviewResults.removeAt(i);
+            }
+            g_listPreviewResults.append({target, picture, clears});
+        }
+        // The page outlives this task: its destructor waits for the task first.
+        emit target->SgnPreviewReady();
+    }
+}
+
+void WatermarkForm::OnPreviewReady()
+{
+    stPreviewResult result;
+    bool found = false;
+    {
+        const std::lock_guard<std::mutex> lock(g_previewMutex);
+        for (int i = 0; i < g_listPreviewResults.size(); ++i) {
+            if (g_listPreviewResults.at(i).target == this) {
+                result = g_listPreviewResults.takeAt(i);
+                found = true;
+                break;
+            }
+        }
+    }
+    // A picture requested before the label was last cleared belongs to a row no longer shown.
+    if (!found || result.clears != m_uPreviewClears)
+        return;
+    m_pLabelPreview->setPixmap(QPixmap::fromImage(result.picture));
 }
