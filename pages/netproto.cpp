@@ -2,6 +2,7 @@
 
 #include "core/netutil.h"
 #include "device/UtilLog.h"
+#include "device/dov.h"
 
 #include <QStringList>
 
@@ -278,6 +279,17 @@ QByteArray settingsPayload_LX(const stIPInfo &info)
         AddIpToData(*addressField(info, pos), payload, sizeof(payload), len);
     }
     return QByteArray(reinterpret_cast<const char *>(payload), len);
+}
+
+QByteArray settingsFrame_LX(const stIPInfo &info)
+{
+    const QByteArray payload = settingsPayload_LX(info);
+    DOV::CCmd cmd(c_iLxFrameSize);
+    cmd.GenerateCmd(c_ucCmdNetSet[0], c_ucCmdNetSet[1], c_ucCmdNetSet[2], c_ucCmdNetSet[3]);
+    cmd.SetCmdData(reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()));
+    cmd.SetCmdLength();
+    cmd.SetCmdCRC();
+    return QByteArray(reinterpret_cast<const char *>(cmd.m_pBuffer), int(cmd.m_nLength));
 }
 
 } // namespace Net

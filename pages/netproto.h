@@ -105,5 +105,7 @@ void AddIpToData(const QString &address, unsigned char *payload, int size, int &
 
 // The DOV settings payload (62 bytes when every address is well-formed).
 QByteArray settingsPayload_LX(const stIPInfo &info);
+// The complete DOV settings-write frame carrying settingsPayload_LX(info).
+QByteArray settingsFrame_LX(const stIPInfo &info);
 
 } // namespace Net

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <zlib.h>
+
 Q_DECLARE_METATYPE(stIPInfo)
 
 namespace {
@@ -379,6 +381,29 @@ private slots:
         const QByteArray payload = Net::settingsPayload_LX(sampleInfo(0, 0));
         QCOMPARE(payload.size(), 62);
         QCOMPARE(payload.left(10), hex("02400000010340010004"));
+    }
+
+    void settingsFrameLX_data()
+    {
+        QTest::addColumn<stIPInfo>("info");
+        QTest::addColumn<int>("size");
+        QTest::newRow("full") << sampleInfo(1, 1) << 28 + 62;
+        stIPInfo threeParts = sampleInfo(0, 0);
+        threeParts.strMask = "255.255.255";
+        QTest::newRow("mask of three parts") << threeParts << 28 + 58;
+    }
+    void settingsFrameLX()
+    {
+        QFETCH(stIPInfo, info);
+        QFETCH(int, size);
+        const QByteArray frame = Net::settingsFrame_LX(info);
+        QCOMPARE(frame.size(), size);
+        QCOMPARE(frame.left(4), QByteArray("KWFR"));
+        QCOMPARE(frame.mid(16, 2), be16(size - 18));
+        QCOMPARE(frame.mid(18, 10).toHex(), hex("50A10105000402560001").toHex());
+        QCOMPARE(frame.mid(28).toHex(), Net::settingsPayload_LX(info).toHex());
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(frame.constData()) + 8, uInt(size - 8)));
+        QCOMPARE(frame.mid(4, 4), be16(int(crc >> 16)) + be16(int(crc & 0xFFFF)));
     }
 
     void addIpToDataRespectsCapacity()
