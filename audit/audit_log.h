@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The log database: the print and fault records of one printer in two SQLite tables named after the printer,
+// appended from decompressed log files and read back one page at a time.
+namespace audit {
+
+// Name of the database file inside the first existing database directory.
+inline constexpr const char *c_szDatabaseFile = "dedeveze.db";
+
+// One row of a page query, its times already formatted for display.
+class cquery
+{
+public:
+    virtual ~cquery() = default;
+
+    // Takes one shared column; false for a column this row does not hold.
+    bool set(const char *name, const char *value);
+
+    // Seconds since 1970 (decimal text; anything else counts as 0) as local "YYYY-MM-DD hh:mm:ss".
+    // A time that local-time conversion cannot represent gives an empty text.
+    static void datetime(std::string &out, const char *value);
+
+    std::string LogTime;
+    std::string PrintTime;
+    std::string UserName;
+    std::string HostName;
+    std::string FileName;
+    int64_t PrintPage = 0;
+    int64_t PrintCopy = 0;
+};
+
+class cquery_print : public cquery
+{
+public:
+    bool decode(const char *name, const char *value);
+
+    int64_t PrintResult = 0;
+};
+
+class cquery_fault : public cquery
+{
+public:
+    bool decode(const char *name, const char *value);
+
+    std::string FaultTime;
+    std::string FaultName;
+    std::string RESULT;
+};
+
+// Row callbacks; data is the logdata running the statement. All return 0 so that every row is delivered.
+using callback = int (*)(void *data, int columns, char **values, char **names);
+int cb_exist(void *data, int columns, char **values, char **names);
+int cb_count(void *data, int columns, char **values, char **names);
+int cb_print_query(void *data, int columns, char **values, char **names);
+int cb_fault_query(void *data, int columns, char **values, char **names);
+
+// The connection and the two tables of one printer. Used by one thread at a time; it takes no lock.
+class logdata
+{
+public:
+    explicit logdata(const std::string &prefix);
+    virtual ~logdata();
+    logdata(const logdata &) = delete;
+    logdata &operator=(const logdata &) = delete;
+
+    // Opens the database file in the first existing database directory (a private temporary database when
+    // none exists). True when open.
+    bool init();
+    void exit();
+    bool is_open() const { return m_pDb != nullptr; }
+
+    // Runs a statement that carries no values. Failures are printed on standard output.
+    bool exec(const std::string &sql, callback cb);
+
+    bool exist(const std::string &suffix);
+    long get_count(const std::string &suffix);
+    long print_count();
+    long fault_count();
+    bool create_print();
+    bool create_fault();
+
+    // Inserts the records of a decompressed log file, skipping record numbers already stored. False when the
+    // database is closed, the table cannot be made, the file does not open, or some line was not stored (the
+    // other lines are stored all the same).
+    bool print_append(const std::string &path);
+    bool fault_append(const std::string &path);
+
+    // Appends one page of rows, newest record number first. The caller owns the rows.
+    bool print_query(std::vector<cquery_print *> &rows, long offset, long limit);
+    bool fault_query(std::vector<cquery_fault *> &rows, long offset, long limit);
+
+    // The table name of a suffix between backquotes, inner backquotes doubled.
+    std::string quoted_table(const std::string &suffix) const;
+    // Path of the open database file; empty for a temporary database.
+    const std::string &path() const { return m_strPath; }
+
+    // Filled by the callbacks.
+    std::string m_strResult;
+    std::vector<cquery_print *> *m_pPrintRows = nullptr;
+    std::vector<cquery_fault *> *m_pFaultRows = nullptr;
+
+private:
+    bool append(const std::string &path, bool print);
+    bool prepare(const std::string &sql, sqlite3_stmt **stmt);
+    // Steps a prepared statement to its end, handing every row to cb; reports and returns false on failure.
+    bool step(sqlite3_stmt *stmt, callback cb);
+    void report(const std::string &sql, int code);
+
+    std::string m_strPrefix;
+    const std::string m_strPrintSuffix = "_printlog";
+    const std::string m_strFaultSuffix = "_faultlog";
+    std::string m_strPath;
+    sqlite3 *m_pDb = nullptr;
+};
+
+} // namespace audit

@@ -1,0 +1,413 @@
+#include "audit/audit_log.h"
+#include "core/paths.h"
+#include "tests/support/testprefix.h"
+
+#include <QtTest>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace {
+
+// Writes text to a new file in dir and returns its path.
+std::string writeLog(const QTemporaryDir &dir, const QString &name, const QByteArray &text)
+{
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(text);
+    return file.fileName().toStdString();
+}
+
+template <class T> struct Rows
+{
+    std::vector<T *> list;
+    ~Rows() { qDeleteAll(list); }
+};
+
+// Column values of a table read through a separate connection, one string per row ("a|b|c").
+QStringList rawRows(const std::string &dbPath, const QString &sql)
+{
+    QStringList out;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return out;
+    }
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList cols;
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                cols << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+            out << cols.join('|');
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+// Sets the TZ variable for the lifetime of the object.
+struct TimeZone
+{
+    QByteArray old;
+    bool had;
+    explicit TimeZone(const char *tz) : old(qgetenv("TZ")), had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~TimeZone()
+    {
+        if (had)
+            qputenv("TZ", old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+};
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(ZORVEX_FIXTURES_DIR "/lz5/") + QLatin1String(name));
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+} // namespace
+
+class TestAuditLog : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    // A database in the first database directory of a fresh prefix.
+    std::unique_ptr<audit::logdata> openDb(const std::string &prefix = "Printer A")
+    {
+        testsupport::freshInstallPrefix();
+        QDir().mkpath(zorvex::auditDatabaseDirs().at(0));
+        auto db = std::make_unique<audit::logdata>(prefix);
+        if (!db->init())
+            return nullptr;
+        return db;
+    }
+
+private slots:
+    // Times below are written for UTC.
+    void initTestCase()
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+    }
+
+    void databaseDirectoryChoice()
+    {
+        testsupport::freshInstallPrefix();
+        const QStringList dirs = zorvex::auditDatabaseDirs();
+        QCOMPARE(dirs.size(), 3);
+        // None exists: a private temporary database, usable while it lives, no file anywhere.
+        {
+            audit::logdata db("p");
+            QVERIFY(db.init());
+            QVERIFY(db.path().empty());
+            QVERIFY(db.print_append(writeLog(m_dir, "one.log", "[0_1][3_u]\n")));
+            QCOMPARE(db.print_count(), 1L);
+        }
+        // The first existing of the three, in order.
+        QDir().mkpath(dirs[2]);
+        {
+            audit::logdata db("p");
+            QVERIFY(db.init());
+            QCOMPARE(QString::fromStdString(db.path()), dirs[2] + "/dedeveze.db");
+        }
+        QDir().mkpath(dirs[1]);
+        {
+            audit::logdata db("p");
+            QVERIFY(db.init());
+            QVERIFY(db.init()); // already open
+            QCOMPARE(QString::fromStdString(db.path()), dirs[1] + "/dedeveze.db");
+            QVERIFY(db.print_append(writeLog(m_dir, "one.log", "[0_1][3_u]\n")));
+        }
+        QVERIFY(QFile::exists(dirs[1] + "/dedeveze.db"));
+        // The records stay in the file for the next object.
+        audit::logdata again("p");
+        QVERIFY(again.init());
+        QCOMPARE(again.print_count(), 1L);
+    }
+
+    void appendFixturesTwice_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<long>("count");
+        QTest::newRow("print") << true << "print_small.log" << 50L;
+        QTest::newRow("fault") << false << "fault_small.log" << 30L;
+    }
+    void appendFixturesTwice()
+    {
+        QFETCH(bool, print);
+        QFETCH(QString, file);
+        QFETCH(long, count);
+        auto db = openDb();
+        QVERIFY(db);
+        const std::string path = writeLog(m_dir, "f.log", fixture(file.toLatin1().constData()));
+        QCOMPARE(print ? db->print_count() : db->fault_count(), 0L); // no table yet
+        QVERIFY(print ? db->print_append(path) : db->fault_append(path));
+        QCOMPARE(print ? db->print_count() : db->fault_count(), count);
+        QCOMPARE(print ? db->fault_count() : db->print_count(), 0L);
+        QVERIFY(print ? db->print_append(path) : db->fault_append(path));
+        QCOMPARE(print ? db->print_count() : db->fault_count(), count);
+    }
+
+    // Fields go to their columns; a field no token names is stored as a single space.
+    void recordParsing_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("row");
+        QTest::newRow("full print record")
+            << true << QByteArray("[0_17][1_1650000000][2_1650000001][3_alice][4_PC-01][5_report.pdf][6_3][7_1][8_0]")
+            << "17|1650000000|1650000001|3|1|0|alice|PC-01|report.pdf";
+        QTest::newRow("missing fields are single spaces")
+            << true << QByteArray("[0_5][3_bob]") << "5| | | | | |bob| | ";
+        QTest::newRow("closing bracket before opening") << true << QByteArray("x]y[0_9]") << "9| | | | | | | | ";
+        QTest::newRow("two-byte token ignored") << true << QByteArray("[0_4][1_][3_u]") << "4| | | | | |u| | ";
+        QTest::newRow("print keys 9 and A ignored")
+            << true << QByteArray("[0_6][9_x][A_y][B_z][a_w][0x7]") << "6| | | | | | | | ";
+        QTest::newRow("later token replaces earlier")
+            << true << QByteArray("[0_1][3_a][3_b]text[0_2]") << "2| | | | | |b| | ";
+        QTest::newRow("unclosed token") << true << QByteArray("[0_8][3_open") << "8| | | | | | | | ";
+        QTest::newRow("value with brackets inside") << true << QByteArray("[0_3][5_a[b].txt]") << "3| | | | | | | |a[b";
+        QTest::newRow("full fault record")
+            << false
+            << QByteArray("[0_5][1_1650000846][2_1650002924][3_缺纸][4_已处理][5_1650000757][6_lihua]"
+                          "[7_DESKTOP-HNWAF80][8_培训材料.xls][9_2][A_1]")
+            << "5|1650000846|1650000757|1650002924|2|1|缺纸|已处理|lihua|DESKTOP-HNWAF80|培训材料.xls";
+        QTest::newRow("fault keys 9 and A") << false << QByteArray("[0_1][9_4][A_2]") << "1| | | |4|2| | | | | ";
+    }
+    void recordParsing()
+    {
+        QFETCH(bool, print);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, row);
+        auto db = openDb();
+        QVERIFY(db);
+        const std::string path = writeLog(m_dir, "r.log", line + "\n");
+        QVERIFY(print ? db->print_append(path) : db->fault_append(path));
+        const QString cols = print ? "LogId, LogTime, PrintTime, PrintPage, PrintCopy, PrintResult, UserName, "
+                                     "HostName, FileName"
+                                   : "LogId, LogTime, PrintTime, FaultTime, PrintPage, PrintCopy, FaultName, "
+                                     "RESULT, UserName, HostName, FileName";
+        const QString table = print ? "`Printer A_printlog`" : "`Printer A_faultlog`";
+        QCOMPARE(rawRows(db->path(), "SELECT " + cols + " FROM " + table), QStringList{row});
+    }
+
+    // Lines end at line feeds; the last needs none; an empty line inside the file is a row of spaces, kept once.
+    void lineSplitting()
+    {
+        auto db = openDb();
+        QVERIFY(db);
+        QVERIFY(db->print_append(writeLog(m_dir, "l.log", "[0_1]\n\n[0_2]\n\n[0_3]")));
+        QCOMPARE(rawRows(db->path(), "SELECT LogId FROM `Printer A_printlog` ORDER BY ID"),
+                 (QStringList{"1", " ", "2", "3"}));
+    }
+
+    // 23 records: newest first, pages by offset and limit; numbers read back from the text columns.
+    void pageQueries()
+    {
+        auto db = openDb();
+        QVERIFY(db);
+        QByteArray text;
+        for (int id = 1; id <= 23; ++id)
+            text += QStringLiteral("[0_%1][1_%2][2_1650000000][3_user%1][4_host][5_doc%1.pdf][6_%1][7_2][8_%3]\n")
+                        .arg(id)
+                        .arg(1650000000 + id)
+                        .arg(id % 3)
+                        .toUtf8();
+        // Written in shuffled order: the order comes from LogId, not from insertion.
+        QList<QByteArray> lines = text.trimmed().split('\n');
+        std::reverse(lines.begin() + 5, lines.end());
+        QVERIFY(db->print_append(writeLog(m_dir, "p.log", lines.join('\n'))));
+        QCOMPARE(db->print_count(), 23L);
+
+        Rows<audit::cquery_print> first;
+        QVERIFY(db->print_query(first.list, 0, 10));
+        QCOMPARE(int(first.list.size()), 10);
+        QCOMPARE(first.list[0]->UserName, std::string("user23"));
+        QCOMPARE(first.list[0]->PrintPage, 23LL);
+        QCOMPARE(first.list[0]->PrintCopy, 2LL);
+        QCOMPARE(first.list[0]->PrintResult, 2LL);
+        QCOMPARE(first.list[0]->LogTime, std::string("2022-04-15 05:20:23"));
+        QCOMPARE(first.list[0]->PrintTime, std::string("2022-04-15 05:20:00"));
+        QCOMPARE(first.list[0]->FileName, std::string("doc23.pdf"));
+        QCOMPARE(first.list[9]->UserName, std::string("user14"));
+
+        Rows<audit::cquery_print> last;
+        QVERIFY(db->print_query(last.list, 20, 10));
+        QCOMPARE(int(last.list.size()), 3);
+        QCOMPARE(last.list[0]->UserName, std::string("user3"));
+        QCOMPARE(last.list[2]->UserName, std::string("user1"));
+
+        // Rows are appended to what the caller's list holds.
+        QVERIFY(db->print_query(last.list, 22, 10));
+        QCOMPARE(int(last.list.size()), 4);
+        QCOMPARE(last.list[3]->UserName, std::string("user1"));
+    }
+
+    void faultPageQuery()
+    {
+        auto db = openDb();
+        QVERIFY(db);
+        QVERIFY(db->fault_append(writeLog(m_dir, "f.log", fixture("fault_small.log"))));
+        Rows<audit::cquery_fault> rows;
+        QVERIFY(db->fault_query(rows.list, 0, 1));
+        QCOMPARE(int(rows.list.size()), 1);
+        // The fixture's newest record, read from the file itself.
+        const QList<QByteArray> lines = fixture("fault_small.log").trimmed().split('\n');
+        QRegularExpression re(
+            "\\[0_(\\d+)\\]\\[1_(\\d+)\\]\\[2_(\\d+)\\]\\[3_([^\\]]*)\\]\\[4_([^\\]]*)\\]\\[5_(\\d+)\\]"
+            "\\[6_([^\\]]*)\\]\\[7_([^\\]]*)\\]\\[8_([^\\]]*)\\]\\[9_(\\d+)\\]\\[A_(\\d+)\\]");
+        const QRegularExpressionMatch m = re.match(QString::fromUtf8(lines.last()));
+        QVERIFY(m.hasMatch());
+        const audit::cquery_fault &r = *rows.list[0];
+        std::string t;
+        audit::cquery::datetime(t, m.captured(2).toUtf8().constData());
+        QCOMPARE(r.LogTime, t);
+        audit::cquery::datetime(t, m.captured(3).toUtf8().constData());
+        QCOMPARE(r.FaultTime, t);
+        audit::cquery::datetime(t, m.captured(6).toUtf8().constData());
+        QCOMPARE(r.PrintTime, t);
+        QCOMPARE(QString::fromStdString(r.FaultName), m.captured(4));
+        QCOMPARE(QString::fromStdString(r.RESULT), m.captured(5));
+        QCOMPARE(QString::fromStdString(r.UserName), m.captured(7));
+        QCOMPARE(QString::fromStdString(r.HostName), m.captured(8));
+        QCOMPARE(QString::fromStdString(r.FileName), m.captured(9));
+        QCOMPARE(r.PrintPage, m.captured(10).toLongLong());
+        QCOMPARE(r.PrintCopy, m.captured(11).toLongLong());
+    }
+
+    // Quotes, backquotes and semicolons in the printer name and in values are stored as they are.
+    void hostileTextRoundTrips()
+    {
+        const std::string name = "Evil`; DROP TABLE x; --'\" printer";
+        auto db = openDb(name);
+        QVERIFY(db);
+        const QByteArray line = "[0_1][3_O'Brien][4_a'); DELETE FROM x; --][5_`back`quote`;.pdf][6_2]";
+        QVERIFY(db->print_append(writeLog(m_dir, "h.log", line + "\n[0_2][3_'][4_''][5_`]\n")));
+        QVERIFY(db->fault_append(writeLog(m_dir, "hf.log", "[0_1][3_it's][4_\"done\";][8_x`y]\n")));
+        QCOMPARE(db->print_count(), 2L);
+        QCOMPARE(db->fault_count(), 1L);
+        QVERIFY(db->exist("_printlog"));
+        QVERIFY(db->exist("_faultlog"));
+        QVERIFY(!db->exist("_otherlog"));
+
+        Rows<audit::cquery_print> rows;
+        QVERIFY(db->print_query(rows.list, 0, 10));
+        QCOMPARE(int(rows.list.size()), 2);
+        QCOMPARE(rows.list[0]->UserName, std::string("'"));
+        QCOMPARE(rows.list[0]->HostName, std::string("''"));
+        QCOMPARE(rows.list[0]->FileName, std::string("`"));
+        QCOMPARE(rows.list[1]->UserName, std::string("O'Brien"));
+        QCOMPARE(rows.list[1]->HostName, std::string("a'); DELETE FROM x; --"));
+        QCOMPARE(rows.list[1]->FileName, std::string("`back`quote`;.pdf"));
+        Rows<audit::cquery_fault> faults;
+        QVERIFY(db->fault_query(faults.list, 0, 10));
+        QCOMPARE(int(faults.list.size()), 1);
+        QCOMPARE(faults.list[0]->FaultName, std::string("it's"));
+        QCOMPARE(faults.list[0]->RESULT, std::string("\"done\";"));
+        QCOMPARE(faults.list[0]->FileName, std::string("x`y"));
+        // The table has exactly the printer's name plus the suffix.
+        QCOMPARE(rawRows(db->path(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'Evil%' "
+                                     "ORDER BY name"),
+                 (QStringList{QString::fromStdString(name + "_faultlog"), QString::fromStdString(name + "_printlog")}));
+    }
+
+    // A line whose insert fails is reported; the lines around it are stored and the append reports false.
+    void failingLineKeepsOthers()
+    {
+        auto db = openDb();
+        QVERIFY(db);
+        QVERIFY(db->create_print());
+        QVERIFY(db->exec("CREATE TRIGGER refuse7 BEFORE INSERT ON `Printer A_printlog` WHEN NEW.LogId = 7 "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+                         nullptr));
+        QVERIFY(!db->print_append(writeLog(m_dir, "t.log", "[0_6]\n[0_7]\n[0_8]\n")));
+        QCOMPARE(rawRows(db->path(), "SELECT LogId FROM `Printer A_printlog` ORDER BY LogId"), (QStringList{"6", "8"}));
+    }
+
+    void refusals()
+    {
+        auto db = openDb();
+        QVERIFY(db);
+        const std::string log = writeLog(m_dir, "x.log", "[0_1]\n");
+        // Missing file, empty path.
+        QVERIFY(!db->print_append(m_dir.filePath("missing.log").toStdString()));
+        QVERIFY(!db->fault_append(""));
+        // Missing tables: count 0, query false and no rows.
+        QCOMPARE(db->fault_count(), 0L);
+        Rows<audit::cquery_fault> rows;
+        QVERIFY(!db->fault_query(rows.list, 0, 10));
+        QVERIFY(rows.list.empty());
+        // Empty prefix.
+        audit::logdata noName("");
+        QVERIFY(noName.init());
+        QVERIFY(!noName.print_append(log));
+        Rows<audit::cquery_print> prows;
+        QVERIFY(!noName.print_query(prows.list, 0, 10));
+        // Closed database.
+        db->exit();
+        QVERIFY(!db->print_append(log));
+        QCOMPARE(db->print_count(), 0L);
+        QVERIFY(!db->print_query(prows.list, 0, 10));
+        QVERIFY(prows.list.empty());
+    }
+
+    void datetime_data()
+    {
+        QTest::addColumn<QByteArray>("tz");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTC") << QByteArray("UTC") << QByteArray("1650000000") << "2022-04-15 05:20:00";
+        QTest::newRow("east of UTC, 0") << QByteArray("Asia/Shanghai") << QByteArray("0") << "1970-01-01 08:00:00";
+        QTest::newRow("west of UTC, 0") << QByteArray("America/New_York") << QByteArray("0") << "1969-12-31 19:00:00";
+        QTest::newRow("space placeholder") << QByteArray("UTC") << QByteArray(" ") << "1970-01-01 00:00:00";
+        QTest::newRow("not a number") << QByteArray("UTC") << QByteArray("abc") << "1970-01-01 00:00:00";
+        QTest::newRow("leading digits") << QByteArray("UTC") << QByteArray("61x") << "1970-01-01 00:01:01";
+        QTest::newRow("negative") << QByteArray("UTC") << QByteArray("-1") << "1969-12-31 23:59:59";
+    }
+    void datetime()
+    {
+        QFETCH(QByteArray, tz);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, text);
+        TimeZone zone(tz.constData());
+        std::string out = "old";
+        audit::cquery::datetime(out, value.constData());
+        QCOMPARE(QString::fromStdString(out), text);
+    }
+
+    void rowDecoding()
+    {
+        audit::cquery_print p;
+        QCOMPARE(p.PrintPage, 0LL);
+        QVERIFY(p.UserName.empty());
+        QVERIFY(p.decode("PrintResult", "2"));
+        QVERIFY(p.decode("PrintCopy", "12"));
+        QVERIFY(!p.decode("LogId", "5"));
+        QVERIFY(!p.decode("FaultName", "x"));
+        QCOMPARE(p.PrintResult, 2LL);
+        QCOMPARE(p.PrintCopy, 12LL);
+        audit::cquery_fault f;
+        QVERIFY(f.decode("RESULT", "ok"));
+        QVERIFY(!f.decode("ID", "1"));
+        QVERIFY(!f.decode("PrintResult", "1"));
+        QCOMPARE(f.RESULT, std::string("ok"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuditLog)
+#include "tst_auditlog.moc"
