@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace DOV {
+class CCmd;
+}
+
+// Network security protection: the DOV read and write of the printer's protection state, the parsing of the
+// read answer and the classification of the write answer.
+
+// The protection state as read from the printer.
+struct stNetSec
+{
+    int iNetSecStatus = 0; // 0 = protection off, 1 = protection on, 2 = the printer reported another value
+};
+
+namespace netsec {
+
+constexpr int c_iStatusOff = 0;   // protection off: the printer's network may be used
+constexpr int c_iStatusOn = 1;    // protection on: the printer's network interface is closed
+constexpr int c_iStatusOther = 2; // the printer reported a value other than 0 or 1
+
+constexpr int c_iFrameCapacity = 512; // frame buffer of both commands
+constexpr int c_iAnswerSize = 1024;   // answer buffer of both exchanges
+constexpr int c_iMinReadAnswer = 8;   // a read answer of 7 bytes or fewer is a transport failure
+
+// Command bytes given to the frame builder.
+constexpr unsigned char c_szReadCmd[4] = {5, 0, 11, 1};  // read the protection state
+constexpr unsigned char c_szWriteCmd[4] = {5, 0, 11, 2}; // write the protection state
+
+// Starts cmd as the read frame (payload one byte 0x00); the answer is checked against cmd.
+bool buildReadCmd(DOV::CCmd &cmd);
+// Write frame: payload one byte, 1 to switch the protection on, 0 to switch it off.
+QByteArray buildWriteFrame(bool on);
+
+// Outcomes of reading the state (CheckNetSecStatusUSB).
+enum enReadResult
+{
+    READ_OK = 0,        // the data part was taken
+    READ_TRANSPORT = 1, // transport failure or an answer of 7 bytes or fewer
+    READ_BAD_FRAME = 2, // the answer failed the frame check
+    READ_NO_DATA = 3,   // the answer had no data part
+};
+
+// Classification of the raw answer to a write (CheckRecData).
+enum enWriteCheck
+{
+    WRITE_OK = 0,        // magic right and result byte 0
+    WRITE_BAD_MAGIC = 2, // the first four bytes are not the frame magic
+    WRITE_SHORT = 4,     // 28 bytes or fewer: no result byte
+    WRITE_REFUSED = 5,   // the result byte at offset 28 is not 0
+};
+
+constexpr int c_iResultByteAt = 28; // result byte of an answer frame
+
+// State from the first byte of the data part: 1 -> on, 0 -> off, anything else -> other.
+// With no data the state is off and the result false.
+bool parseState(const unsigned char *data, int len, stNetSec *sec);
+
+// Classifies the raw write answer of len bytes. The CRC is not checked.
+int classifyWriteAnswer(const unsigned char *answer, int len);
+
+// Message for a failed read (result 2, 3 or any other than 0 and 1); empty for 0 and 1.
+QString readFailureText(int result);
+
+// Message after a write: transport code, answer classification, whether the protection was switched off,
+// and the answer's result byte (used for a refused write).
+QString writeResultText(int code, int check, bool switchedOff, unsigned char resultByte);
+
+} // namespace netsec
