@@ -1,0 +1,268 @@
+#include "watermark/watermark.h"
+#include "watermark/watermarkinfo.h"
+#include "tests/support/testprefix.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSettings>
+#include <QtTest>
+
+using Water::stWatermarkInfo;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+stWatermarkInfo definition(const QString &name, const QString &text, int size = 72)
+{
+    stWatermarkInfo info;
+    Water::GetInitInfo(info);
+    info.name = name;
+    info.text = text;
+    info.size = size;
+    return info;
+}
+
+QStringList names(const QList<stWatermarkInfo> &list)
+{
+    QStringList result;
+    for (const stWatermarkInfo &info : list)
+        result << info.name;
+    return result;
+}
+
+// The value of one "key=value" line of a parameter file.
+QByteArray datValue(const QByteArray &dat, const QByteArray &key)
+{
+    for (const QByteArray &line : dat.split('\n')) {
+        if (line.startsWith(key + '='))
+            return line.mid(key.size() + 1);
+    }
+    return QByteArray("<missing>");
+}
+
+} // namespace
+
+// Watermark definitions (list.ini) and the per-printer choice (printer_cfg.ini with the parameter files).
+class TestDefinitions : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_wmDir;
+
+private slots:
+    void init()
+    {
+        m_wmDir = testsupport::freshInstallPrefix() + QStringLiteral("watermark");
+        QVERIFY(QDir().mkpath(m_wmDir));
+    }
+
+    void defaults()
+    {
+        stWatermarkInfo info;
+        info.name = QStringLiteral("x");
+        info.pos = 9;
+        Water::GetInitInfo(info);
+        QVERIFY(info.name.isEmpty() && info.text.isEmpty());
+        QCOMPARE(info.font, QString::fromUtf8("宋体"));
+        QCOMPARE(info.form, QString::fromUtf8("常规"));
+        QCOMPARE(info.size, 72);
+        QCOMPARE(info.density, 10);
+        QCOMPARE(info.angle, 45);
+        QCOMPARE(info.pos, 0);
+    }
+
+    void roundTripWithChineseText()
+    {
+        stWatermarkInfo a = definition(QString::fromUtf8("机密文件"), QString::fromUtf8("机密 = 内部; 资料"), 30);
+        a.font = QStringLiteral("Noto Sans");
+        a.form = QString::fromUtf8("粗体");
+        a.density = 0;
+        a.angle = -90;
+        a.pos = 3;
+        const stWatermarkInfo b = definition(QStringLiteral("draft"), QStringLiteral("DRAFT"));
+        Water::WriteWatermarkInfoList({a, b});
+
+        // UTF-8 text on disk, under groups numbered from 1.
+        const QByteArray raw = readAll(Water::ListIniPath());
+        QVERIFY(raw.contains("[1]") && raw.contains("[2]"));
+        QVERIFY(raw.contains(QString::fromUtf8("机密文件").toUtf8()));
+
+        const QList<stWatermarkInfo> read = Water::ReadWatermarkInfoList();
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read[0].name, a.name);
+        QCOMPARE(read[0].text, a.text);
+        QCOMPARE(read[0].font, a.font);
+        QCOMPARE(read[0].form, a.form);
+        QCOMPARE(read[0].size, 30);
+        QCOMPARE(read[0].density, 0);
+        QCOMPARE(read[0].angle, -90);
+        QCOMPARE(read[0].pos, 3);
+        QCOMPARE(read[1].name, QStringLiteral("draft"));
+    }
+
+    void twelveGroupsReadInTextOrderAndRenumber()
+    {
+        QList<stWatermarkInfo> list;
+        for (int i = 1; i <= 12; ++i)
+            list << definition(QStringLiteral("n%1").arg(i), QStringLiteral("t%1").arg(i));
+        Water::WriteWatermarkInfoList(list);
+
+        const QList<stWatermarkInfo> read = Water::ReadWatermarkInfoList();
+        const QStringList order = {"n1", "n10", "n11", "n12", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9"};
+        QCOMPARE(names(read), order);
+
+        Water::WriteWatermarkInfoList(read);
+        QSettings settings(Water::ListIniPath(), QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        QCOMPARE(settings.value("2/name").toString(), QStringLiteral("n10"));
+        QCOMPARE(settings.value("5/name").toString(), QStringLiteral("n2"));
+        QCOMPARE(settings.value("12/name").toString(), QStringLiteral("n9"));
+    }
+
+    void readingHandEditedFiles()
+    {
+        writeFile(Water::ListIniPath(), "[7]\nname=seven\ntext=T7\nsize=abc\nangle=-30\n"
+                                        "[3]\nname=no text\n"
+                                        "[4]\ntext=no name\n"
+                                        "[5]\nname=\ntext=empty name\n"
+                                        "[x]\nname=ex\ntext=TX\ndensity=55\nfont=Mono\n");
+        const QList<stWatermarkInfo> read = Water::ReadWatermarkInfoList();
+        QCOMPARE(names(read), QStringList({"seven", "ex"}));
+        QCOMPARE(read[0].size, 0); // not a number
+        QCOMPARE(read[0].angle, -30);
+        QCOMPARE(read[0].density, 10); // missing: default
+        QCOMPARE(read[0].font, QString::fromUtf8("宋体"));
+        QCOMPARE(read[1].density, 55);
+        QCOMPARE(read[1].font, QStringLiteral("Mono"));
+        QCOMPARE(read[1].size, 72);
+    }
+
+    void emptyListRemovesTheFile()
+    {
+        Water::WriteWatermarkInfoList({definition("a", "b")});
+        QVERIFY(QFile::exists(Water::ListIniPath()));
+        Water::WriteWatermarkInfoList({});
+        QVERIFY(!QFile::exists(Water::ListIniPath()));
+        QVERIFY(Water::ReadWatermarkInfoList().isEmpty());
+    }
+
+    void nothingIsWrittenWithoutTheDirectory()
+    {
+        QVERIFY(QDir(m_wmDir).removeRecursively());
+        Water::WriteWatermarkInfoList({definition("a", "b")});
+        Water::WriteWatermarkSelect(QStringLiteral("office"), definition("a", "b"));
+        QVERIFY(!QFileInfo::exists(m_wmDir));
+        QVERIFY(Water::ReadWatermarkInfoList().isEmpty());
+        QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("office")), QString());
+    }
+
+    void choiceAppliesRangesToTheRenderer_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<int>("density");
+        QTest::addColumn<QByteArray>("datSize");
+        QTest::addColumn<QByteArray>("datAngle");
+        QTest::addColumn<QByteArray>("datAlpha");
+        QTest::newRow("defaults") << 72 << 45 << 10 << QByteArray("144") << QByteArray("45") << QByteArray("10");
+        QTest::newRow("size 3 too small") << 3 << 0 << 0 << QByteArray("72") << QByteArray("0") << QByteArray("0");
+        QTest::newRow("size 6 smallest") << 6 << 0 << 0 << QByteArray("12") << QByteArray("0") << QByteArray("0");
+        QTest::newRow("size 288") << 288 << 0 << 0 << QByteArray("576") << QByteArray("0") << QByteArray("0");
+        QTest::newRow("size 300 largest") << 300 << 0 << 0 << QByteArray("600") << QByteArray("0") << QByteArray("0");
+        QTest::newRow("size 301 too large") << 301 << 0 << 0 << QByteArray("72") << QByteArray("0") << QByteArray("0");
+        QTest::newRow("size overflowing twice")
+            << 2000000000 << 0 << 0 << QByteArray("72") << QByteArray("0") << QByteArray("0");
+        QTest::newRow("angle -90") << 72 << -90 << 100 << QByteArray("144") << QByteArray("-90") << QByteArray("100");
+        QTest::newRow("angle 90") << 72 << 90 << 0 << QByteArray("144") << QByteArray("90") << QByteArray("0");
+        QTest::newRow("angle 91") << 72 << 91 << 0 << QByteArray("144") << QByteArray("45") << QByteArray("0");
+        QTest::newRow("density 101") << 72 << 0 << 101 << QByteArray("144") << QByteArray("0") << QByteArray("50");
+        QTest::newRow("density -1") << 72 << 0 << -1 << QByteArray("144") << QByteArray("0") << QByteArray("50");
+    }
+    void choiceAppliesRangesToTheRenderer()
+    {
+        QFETCH(int, size);
+        QFETCH(int, angle);
+        QFETCH(int, density);
+        QFETCH(QByteArray, datSize);
+        QFETCH(QByteArray, datAngle);
+        QFETCH(QByteArray, datAlpha);
+        stWatermarkInfo info = definition(QStringLiteral("def"), QString::fromUtf8("机密"), size);
+        info.angle = angle;
+        info.density = density;
+        Water::WriteWatermarkSelect(QString::fromUtf8("办公室"), info);
+
+        const QByteArray dat = readAll(m_wmDir + QString::fromUtf8("/办公室_wm.dat"));
+        QCOMPARE(datValue(dat, "text"), QString::fromUtf8("机密").toUtf8());
+        QCOMPARE(datValue(dat, "font"), Water::GetFontPath(info.font).toUtf8());
+        QCOMPARE(datValue(dat, "size"), datSize);
+        QCOMPARE(datValue(dat, "angle"), datAngle);
+        QCOMPARE(datValue(dat, "alpha"), datAlpha);
+        QCOMPARE(Water::ReadWatermarkSelect(QString::fromUtf8("办公室")), QStringLiteral("def"));
+    }
+
+    void noWatermarkChoiceRemovesTheParameterFile()
+    {
+        Water::WriteWatermarkSelect(QStringLiteral("office"), definition("def", "T"));
+        QVERIFY(QFile::exists(m_wmDir + "/office_wm.dat"));
+        QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("office")), QStringLiteral("def"));
+
+        Water::WriteWatermarkSelect(QStringLiteral("office"), stWatermarkInfo());
+        QVERIFY(!QFile::exists(m_wmDir + "/office_wm.dat"));
+        QSettings settings(Water::PrinterCfgIniPath(), QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        QVERIFY(settings.contains(QStringLiteral("Printer/office")));
+        QCOMPARE(settings.value(QStringLiteral("Printer/office")).toString(), QString());
+        QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("unknown")), QString());
+    }
+
+    void unsafePrinterNamesWriteNoParameterFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent path") << QStringLiteral("../x");
+        QTest::newRow("dot dot") << QStringLiteral("..");
+        QTest::newRow("NUL inside") << QStringLiteral("office") + QChar(0) + QStringLiteral("x");
+    }
+    void unsafePrinterNamesWriteNoParameterFile()
+    {
+        QFETCH(QString, name);
+        Water::WriteWatermarkSelect(QStringLiteral("office"), definition("mine", "keep"));
+        const QByteArray office = readAll(m_wmDir + "/office_wm.dat");
+
+        Water::WriteWatermarkSelect(name, definition("def", "T"));
+        QStringList files;
+        QDirIterator it(QFileInfo(m_wmDir).path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QFileInfo(it.next()).fileName();
+        files.sort();
+        QCOMPARE(files, QStringList({"office_wm.dat", "printer_cfg.ini"}));
+        QCOMPARE(readAll(m_wmDir + "/office_wm.dat"), office);
+    }
+
+    void inUseCountsInstalledPrintersOnly()
+    {
+        Water::WriteWatermarkSelect(QStringLiteral("gone"), definition("old", "T"));
+        Water::WriteWatermarkSelect(QStringLiteral("office"), definition("Mine", "T"));
+        const QStringList installed = {"office", "lab"};
+        QVERIFY(Water::IsWatermarkInUse(QStringLiteral("Mine"), installed));
+        QVERIFY(!Water::IsWatermarkInUse(QStringLiteral("mine"), installed)); // case-sensitive
+        QVERIFY(!Water::IsWatermarkInUse(QStringLiteral("old"), installed));
+        QVERIFY(Water::IsWatermarkInUse(QStringLiteral("old"), {"gone"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDefinitions)
+#include "tst_definitions.moc"
