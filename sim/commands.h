@@ -46,8 +46,8 @@ struct LegacyRegistration
 #define SIM_CONCAT_(a, b) a##b
 #define SIM_CONCAT(a, b) SIM_CONCAT_(a, b)
 // Registers fn for the DOV command c1 c2 c3 c4 (bytes 21-24 of the request).
-#define SIM_DOV_COMMAND(c1, c2, c3, c4, fn)                                                                   \
+#define SIM_DOV_COMMAND(c1, c2, c3, c4, fn)                                                                            \
     static const sim::DovRegistration SIM_CONCAT(s_simDovReg_, __LINE__)(sim::dovKey(c1, c2, c3, c4), fn)
 // Registers fn for legacy requests with the service byte (byte 5 of the request).
-#define SIM_LEGACY_SERVICE(service, fn)                                                                       \
+#define SIM_LEGACY_SERVICE(service, fn)                                                                                \
     static const sim::LegacyRegistration SIM_CONCAT(s_simLegacyReg_, __LINE__)(service, fn)

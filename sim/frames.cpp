@@ -11,12 +11,12 @@ const uint8_t c_dovMagic[4] = {'K', 'W', 'F', 'R'};
 
 namespace {
 
-constexpr size_t c_dovCrcOffset = 4;        // CRC of bytes 8..end of the block
-constexpr size_t c_dovLengthOffset = 16;    // block length - 18, big-endian
-constexpr size_t c_dovTypeOffset = 18;      // block type
-constexpr size_t c_dovEchoFrom = 19;        // bytes 19-27 of the request (protocol type, command) are echoed
-constexpr size_t c_dlNumberOffset = 31;     // packet number, little-endian (not read by the host)
-constexpr size_t c_legacyLengthBias = 3;    // a packet's length field counts the bytes after its first three
+constexpr size_t c_dovCrcOffset = 4;              // CRC of bytes 8..end of the block
+constexpr size_t c_dovLengthOffset = 16;          // block length - 18, big-endian
+constexpr size_t c_dovTypeOffset = 18;            // block type
+constexpr size_t c_dovEchoFrom = 19;              // bytes 19-27 of the request (protocol type, command) are echoed
+constexpr size_t c_dlNumberOffset = 31;           // packet number, little-endian (not read by the host)
+constexpr size_t c_legacyLengthBias = 3;          // a packet's length field counts the bytes after its first three
 constexpr uint8_t c_legacyTail[2] = {0x50, 0xE0}; // bytes 3-4 of every answer packet
 
 // A 28-byte DOV header for a block of blockLen bytes answering request.

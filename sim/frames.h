@@ -11,16 +11,16 @@ namespace sim {
 using Bytes = std::vector<uint8_t>;
 
 // DOV frames (both directions share the 28-byte header layout).
-constexpr size_t c_dovHeader = 28;          // fixed header of a request and of every answer block
-constexpr size_t c_dovBlockMax = 255;       // longest answer block
-constexpr uint8_t c_dovMoreBlocks = 0x71;   // block type at 18: further blocks follow
-constexpr size_t c_dovLengthBias = 18;      // the length field at 16-17 counts the bytes after offset 17
-constexpr size_t c_dovReturnOffset = 28;    // return value of the first answer block
-constexpr size_t c_dovDataOffset = 29;      // data of the first answer block
-constexpr size_t c_dovCommandOffset = 21;   // four command bytes of a request
-constexpr size_t c_dovSerialOffset = 8;     // time-stamp serial, echoed by the printer
-constexpr size_t c_dovPathLenOffset = 28;   // file commands: path length, path from 29
-extern const uint8_t c_dovMagic[4];         // "KWFR"
+constexpr size_t c_dovHeader = 28;        // fixed header of a request and of every answer block
+constexpr size_t c_dovBlockMax = 255;     // longest answer block
+constexpr uint8_t c_dovMoreBlocks = 0x71; // block type at 18: further blocks follow
+constexpr size_t c_dovLengthBias = 18;    // the length field at 16-17 counts the bytes after offset 17
+constexpr size_t c_dovReturnOffset = 28;  // return value of the first answer block
+constexpr size_t c_dovDataOffset = 29;    // data of the first answer block
+constexpr size_t c_dovCommandOffset = 21; // four command bytes of a request
+constexpr size_t c_dovSerialOffset = 8;   // time-stamp serial, echoed by the printer
+constexpr size_t c_dovPathLenOffset = 28; // file commands: path length, path from 29
+extern const uint8_t c_dovMagic[4];       // "KWFR"
 
 // Legacy messages: 0xA5, 16-bit length, 0x50 0xE0, service byte; answers come in 64-byte packets.
 constexpr uint8_t c_legacyMark = 0xA5;      // first byte of a request and of every answer packet
@@ -29,10 +29,10 @@ constexpr size_t c_legacyPacket = 64;       // answer packet size
 constexpr size_t c_legacyPacketHeader = 5;  // header at the start of every answer packet
 
 // File download packets (answers to the DOV "read a file block" command).
-constexpr uint8_t c_dlLastPacket = 0x51;    // byte 18 of the last packet of a file
-constexpr uint8_t c_dlMorePackets = 0x71;   // byte 18 of every other packet
-constexpr size_t c_dlLengthOffset = 29;     // data length of the packet, little-endian
-constexpr size_t c_dlDataOffset = 33;       // file data of the packet
+constexpr uint8_t c_dlLastPacket = 0x51;               // byte 18 of the last packet of a file
+constexpr uint8_t c_dlMorePackets = 0x71;              // byte 18 of every other packet
+constexpr size_t c_dlLengthOffset = 29;                // data length of the packet, little-endian
+constexpr size_t c_dlDataOffset = 33;                  // file data of the packet
 constexpr size_t c_dlMaxData = 65535 - c_dlDataOffset; // the length field is 16 bits and the host buffer 64 KiB
 
 // Big-endian CRC-32 (zlib's crc32) of len bytes, as the DOV header carries it.
@@ -73,6 +73,9 @@ inline void putBe16(uint8_t *p, uint16_t v)
     p[0] = uint8_t(v >> 8);
     p[1] = uint8_t(v);
 }
-inline uint16_t getBe16(const uint8_t *p) { return uint16_t(p[0] << 8 | p[1]); }
+inline uint16_t getBe16(const uint8_t *p)
+{
+    return uint16_t(p[0] << 8 | p[1]);
+}
 
 } // namespace sim

@@ -10,11 +10,11 @@ namespace sim {
 
 namespace {
 
-constexpr uint8_t c_descDevice = 1;        // descriptor types
+constexpr uint8_t c_descDevice = 1; // descriptor types
 constexpr uint8_t c_descConfig = 2;
 constexpr uint8_t c_descInterface = 4;
 constexpr uint8_t c_descEndpoint = 5;
-constexpr uint16_t c_bcdUsb = 0x0200;      // USB 2.0
+constexpr uint16_t c_bcdUsb = 0x0200; // USB 2.0
 constexpr uint8_t c_ep0PacketSize = 64;
 constexpr uint16_t c_bulkPacketSize = 512; // high-speed bulk
 constexpr uint16_t c_bcdDevice = 0x0100;
@@ -77,19 +77,41 @@ Answer Answer::legacy(const Bytes &body)
 
 Bytes usbDescriptors(uint16_t vid, uint16_t pid, const UsbShape &shape)
 {
-    Bytes d = {18, c_descDevice, uint8_t(c_bcdUsb), uint8_t(c_bcdUsb >> 8), 0, 0, 0, c_ep0PacketSize,
-               uint8_t(vid), uint8_t(vid >> 8), uint8_t(pid), uint8_t(pid >> 8), uint8_t(c_bcdDevice),
-               uint8_t(c_bcdDevice >> 8), 1 /* manufacturer */, 2 /* product */, 3 /* serial */, 1 /* configs */};
-    Bytes cfg = {9, c_descConfig, 0, 0, uint8_t(shape.interfaces.size()), 1, 0, c_configSelfPowered,
-                 c_configMaxPower};
+    Bytes d = {18,
+               c_descDevice,
+               uint8_t(c_bcdUsb),
+               uint8_t(c_bcdUsb >> 8),
+               0,
+               0,
+               0,
+               c_ep0PacketSize,
+               uint8_t(vid),
+               uint8_t(vid >> 8),
+               uint8_t(pid),
+               uint8_t(pid >> 8),
+               uint8_t(c_bcdDevice),
+               uint8_t(c_bcdDevice >> 8),
+               1 /* manufacturer */,
+               2 /* product */,
+               3 /* serial */,
+               1 /* configs */};
+    Bytes cfg = {9, c_descConfig, 0, 0, uint8_t(shape.interfaces.size()), 1, 0, c_configSelfPowered, c_configMaxPower};
     uint8_t number = 0;
     for (const UsbInterface &itf : shape.interfaces) {
-        const Bytes i = {9, c_descInterface, number++, 0, uint8_t(itf.endpoints.size()), itf.interfaceClass,
-                         itf.subClass, itf.protocol, 0};
+        const Bytes i = {9,
+                         c_descInterface,
+                         number++,
+                         0,
+                         uint8_t(itf.endpoints.size()),
+                         itf.interfaceClass,
+                         itf.subClass,
+                         itf.protocol,
+                         0};
         cfg.insert(cfg.end(), i.begin(), i.end());
         for (const UsbEndpoint &ep : itf.endpoints) {
-            const Bytes e = {7, c_descEndpoint, ep.address, ep.attributes, uint8_t(c_bulkPacketSize),
-                             uint8_t(c_bulkPacketSize >> 8), 0};
+            const Bytes e = {
+                7, c_descEndpoint, ep.address, ep.attributes, uint8_t(c_bulkPacketSize), uint8_t(c_bulkPacketSize >> 8),
+                0};
             cfg.insert(cfg.end(), e.begin(), e.end());
         }
     }
@@ -105,7 +127,10 @@ Printer::Printer(uint16_t vid, uint16_t pid, std::string serial, UsbShape shape)
 {
 }
 
-void Printer::clearFaults() { m_faults = Faults(); }
+void Printer::clearFaults()
+{
+    m_faults = Faults();
+}
 
 void Printer::setDownloadChunk(size_t bytes)
 {
@@ -282,6 +307,12 @@ int Printer::hostAttachDriver()
     m_driverBound = true;
     ++m_attaches;
     return 0;
+}
+
+void Printer::hostClosed()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_claimed = false;
 }
 
 Answer Printer::answerFor(const Bytes &request)

@@ -21,7 +21,14 @@ namespace sim {
 // for the next one, so a long download is produced packet by packet instead of held in memory.
 struct Answer
 {
-    enum class Kind { None, Dov, Legacy, Download, Raw };
+    enum class Kind
+    {
+        None,
+        Dov,
+        Legacy,
+        Download,
+        Raw
+    };
     Kind kind = Kind::None;
     std::deque<Bytes> transfers;
     std::function<bool(Bytes &next)> more; // false: nothing follows
@@ -38,17 +45,36 @@ struct Faults
     bool refuseClaim = false;      // every claim fails (EBUSY), also after detaching the kernel driver: -5
     bool refuseDetach = false;     // detaching the kernel driver fails
     bool unreadableSerial = false; // reading the serial string descriptor stalls
+    // The device node disappears right after the device search read the serial, so the search finds the
+    // printer but the exchange cannot open it (USB only; unplug the printer afterwards).
+    bool goneAfterSerialRead = false;
 
-    enum class Write { Ok, Fail, Short };
+    enum class Write
+    {
+        Ok,
+        Fail,
+        Short
+    };
     Write write = Write::Ok; // Fail: the OUT transfer stalls; Short: only half of it is taken
 
-    enum class Reply { Ok, Fail, Never, Silent };
+    enum class Reply
+    {
+        Ok,
+        Fail,
+        Never,
+        Silent
+    };
     // Fail: the first IN transfer stalls. Never: the answer never comes; the pending IN transfer is ended at
     // once with a bus error rather than left to its time-out. Silent: the IN transfer is left pending until
     // libusb's own time-out really runs out (only for a deliberate time-out test with a short time-out).
     Reply reply = Reply::Ok;
 
-    enum class Vanish { No, OnOut, OnIn };
+    enum class Vanish
+    {
+        No,
+        OnOut,
+        OnIn
+    };
     Vanish vanish = Vanish::No; // from that transfer on the device is gone (ENODEV) until it is replugged
 
     int cutAfterTransfers = -1;   // >= 0: after that many IN transfers of an answer the rest never comes
@@ -86,7 +112,11 @@ struct OutResult
 };
 struct InResult
 {
-    enum class State { Done, Pending };
+    enum class State
+    {
+        Done,
+        Pending
+    };
     State state = State::Done;
     int status = 0; // 0, -EPIPE (stall), -ETIME (bus error), -ENODEV, -EOVERFLOW (answer larger than the read)
     Bytes data;
@@ -158,10 +188,11 @@ public:
     // ---- Host side, called by an adapter (USB through umockdev, or a direct call in unit tests) ----
     // Serial string descriptor; false when it cannot be read.
     bool hostReadSerial(std::string &serial);
-    int hostClaim();          // 0 or -errno
-    int hostRelease();        // 0 or -errno
-    int hostDetachDriver();   // 0 or -errno
-    int hostAttachDriver();   // 0 or -errno
+    int hostClaim();        // 0 or -errno
+    int hostRelease();      // 0 or -errno
+    int hostDetachDriver(); // 0 or -errno
+    int hostAttachDriver(); // 0 or -errno
+    void hostClosed();      // the program closed the device: the kernel drops its claim (not a release)
     OutResult hostOut(const uint8_t *data, size_t len);
     InResult hostIn(size_t maxLen);
     // Answer for one request without any transport (handlers plus faults applied to the bytes).

@@ -26,7 +26,7 @@ public:
     Testbed(const Testbed &) = delete;
     Testbed &operator=(const Testbed &) = delete;
 
-    // Plugs in a printer. Printers are enumerated in the order they were attached.
+    // Plugs in a printer. libusb lists the printers in an order of its own, not necessarily this one.
     Printer &attach(uint16_t vid, uint16_t pid, const std::string &serial, const UsbShape &shape = {});
     // Removes one printer, or all; references to them become invalid.
     void unplug(Printer &printer);

@@ -44,7 +44,10 @@ Bytes downloadRequest(const std::string &path)
     return r;
 }
 
-uint32_t storedCrc(const Bytes &b) { return uint32_t(b[4]) << 24 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 8 | b[7]; }
+uint32_t storedCrc(const Bytes &b)
+{
+    return uint32_t(b[4]) << 24 | uint32_t(b[5]) << 16 | uint32_t(b[6]) << 8 | b[7];
+}
 
 bool crcOk(const Bytes &block)
 {
@@ -59,7 +62,10 @@ sim::Answer echoLength(sim::Printer &, const Bytes &rq)
 }
 SIM_DOV_COMMAND(0x7E, 0x00, 0x00, 0x01, echoLength);
 
-sim::Answer legacyEcho(sim::Printer &, const Bytes &rq) { return sim::Answer::legacy(Bytes(rq.size() * 5, 0x5A)); }
+sim::Answer legacyEcho(sim::Printer &, const Bytes &rq)
+{
+    return sim::Answer::legacy(Bytes(rq.size() * 5, 0x5A));
+}
 SIM_LEGACY_SERVICE(0x7E, legacyEcho);
 
 // Drains an answer through the host side as a transport would.

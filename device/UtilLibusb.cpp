@@ -1,0 +1,345 @@
+#include "device/UtilLibusb.h"
+
+#include "device/UtilLibusb_p.h"
+#include "device/UtilLog.h"
+
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cstring>
+#include <string>
+
+using namespace usbdetail;
+
+namespace {
+
+constexpr int c_iSerialBufferSize = 64;           // serial number read from the string descriptor
+constexpr uint8_t c_ucRequiredOutEndpoint = 0x01; // the printers' request endpoint
+constexpr uint8_t c_ucEndpointDirIn = 0x80;       // bit 7 of an endpoint address: IN
+constexpr uint8_t c_ucTransferTypeMask = 0x03;    // low two bits of bmAttributes
+constexpr int c_iFullBlock = 255;                 // a DOV answer block of this size is followed by another
+constexpr int c_iBlockLengthOffset = 16;          // big-endian length field of the first DOV block
+constexpr int c_iBlockLengthEnd = 18;             // bytes needed to read that field
+constexpr uint8_t c_ucWifiRecordMark = 0x28;      // marker byte of a wireless configuration record
+constexpr uint8_t c_ucWifiPasswordType = 0x11;    // record type of the Wi-Fi password
+constexpr int c_iWifiRecordsOffset = 16;          // first record of the legacy wireless configuration
+constexpr int c_iWifiRecordHeader = 4;            // mark, type, 16-bit value length
+
+enum class Variant
+{
+    Plain,
+    ThreeSeconds,
+    BlockLoop
+};
+
+// Log lines of an exchange carry the name of the public function that ran it.
+#define XLOG(...) WriteStringLog(usbdetail::c_szLogSource, __LINE__, fnName, __VA_ARGS__)
+
+// The request in lower-case hexadecimal for the log, with the value of a Wi-Fi password record shown as
+// "**" per byte: the password must never reach the log file.
+std::string maskedHex(const unsigned char *data, int len)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(size_t(len) * 2);
+    for (int i = 0; i < len; ++i) {
+        hex += digits[data[i] >> 4];
+        hex += digits[data[i] & 15];
+    }
+    // Legacy wireless configuration: A5 .. 50 E0 63 02, embedded message A5 .. 50 E0 D8 01, records from 16.
+    const bool wifiConfig = len > c_iWifiRecordsOffset && data[0] == 0xA5 && data[3] == 0x50 && data[4] == 0xE0 &&
+                            data[5] == 0x63 && data[9] == 0xA5 && data[12] == 0x50 && data[13] == 0xE0 &&
+                            data[14] == 0xD8;
+    if (!wifiConfig)
+        return hex;
+    int pos = c_iWifiRecordsOffset;
+    while (pos + c_iWifiRecordHeader <= len && data[pos] == c_ucWifiRecordMark) {
+        const int type = data[pos + 1];
+        const int valueLen = data[pos + 2] << 8 | data[pos + 3];
+        const int from = pos + c_iWifiRecordHeader;
+        if (type == c_ucWifiPasswordType) {
+            for (int i = from; i < from + valueLen && i < len; ++i)
+                hex.replace(size_t(i) * 2, 2, "**");
+        }
+        pos = from + valueLen;
+    }
+    return hex;
+}
+
+int exchange(const char *fnName, Variant variant, int vid, int pid, const QString &port, unsigned char *data, int len,
+             unsigned char *buf, int size, int *transferred)
+{
+    const char *sendFailed =
+        variant == Variant::ThreeSeconds ? "*** bulk_transfer send failed! \n" : "*** bulk_transfer failed! \n";
+    const char *recvFailed =
+        variant == Variant::ThreeSeconds ? "*** bulk_transfer receive failed! \n" : "*** bulk_transfer failed! \n";
+
+    Session s;
+    s.key = makeKey(vid, pid);
+    s.fn = fnName;
+    if (init_libusb() < 0) {
+        XLOG("*** init_libusb failed! \n");
+        return USB_ERR_INIT;
+    }
+
+    int result = USB_OK;
+    int code = 0; // libusb code of the failing call, for the error-name line
+    bool logName = false;
+    libusb_device_descriptor desc;
+    do {
+        int rv = get_device_descriptor(&desc, &s.key, port);
+        if (rv < 0) {
+            XLOG("*** get_device_descriptor failed! \n");
+            result = USB_ERR_DEVICE, code = rv, logName = true;
+            break;
+        }
+        rv = get_device_endpoint(&desc, &s.key);
+        if (rv < 0) {
+            XLOG("*** get_device_endpoint failed! rv:%d \n", rv);
+            result = USB_ERR_ENDPOINT, code = rv, logName = true;
+            break;
+        }
+        libusb_open(s.key.dev, &s.handle);
+        if (!s.handle) {
+            XLOG("*** Permission denied or Can not find the USB board (Maybe the USB driver has not been "
+                 "installed correctly), quit!\n");
+            result = USB_ERR_OPEN;
+            break;
+        }
+        if (s.claim(&code) < 0) {
+            result = USB_ERR_CLAIM, logName = true;
+            break;
+        }
+
+        int sent = 0;
+        rv = libusb_bulk_transfer(s.handle, s.key.bOutEndpointAddress, data, len, &sent, c_uSendTimeoutMs);
+        if (variant == Variant::ThreeSeconds)
+            XLOG("<<< Send Data (Hex, len=%d): %s \n", len, maskedHex(data, len).c_str());
+        if (rv < 0 || sent < len) {
+            XLOG(sendFailed);
+            result = USB_ERR_SEND, code = rv, logName = rv < 0;
+            break;
+        }
+
+        if (variant != Variant::BlockLoop) {
+            const unsigned int timeout = variant == Variant::Plain ? c_uRecvTimeoutMs : c_uRecvTimeout3sMs;
+            rv = libusb_bulk_transfer(s.handle, s.key.bInEndpointAddress, buf, size, transferred, timeout);
+            if (rv < 0) {
+                XLOG(recvFailed);
+                result = USB_ERR_RECV, code = rv, logName = true;
+                break;
+            }
+            XLOG("*** iRecvSize = %d \n", *transferred);
+            break;
+        }
+
+        // Block loop: block k of the answer lands at 256 * k (each read is placed one byte past the end of the
+        // previous one). The answer ends with a block shorter than 255 bytes once the bytes counted exceed the
+        // first block's length field.
+        int sum = 0;
+        for (;;) {
+            if (sum >= size) {
+                // The next block has no room left in the caller's buffer.
+                XLOG("*** answer does not fit the buffer! size:%d \n", size);
+                *transferred = 0;
+                result = USB_ERR_RECV;
+                break;
+            }
+            int t = 0;
+            rv = libusb_bulk_transfer(s.handle, s.key.bInEndpointAddress, buf + sum, size - sum, &t, c_uNoTimeout);
+            if (rv < 0) {
+                XLOG(recvFailed);
+                *transferred = t;
+                result = USB_ERR_RECV, code = rv, logName = true;
+                break;
+            }
+            XLOG("*** iRecvSize = %d \n", t);
+            const int blockStart = sum;
+            sum += t + 1;
+            const int declared =
+                size >= c_iBlockLengthEnd ? (buf[c_iBlockLengthOffset] << 8 | buf[c_iBlockLengthOffset + 1]) : 0;
+            if (sum > declared && t != c_iFullBlock) {
+                // What arrived: the last block's offset plus its bytes (not one more per block).
+                *transferred = blockStart + t;
+                break;
+            }
+        }
+    } while (false);
+
+    if (logName)
+        XLOG("*** error=%s \n", libusb_error_name(code));
+    s.release();
+    XLOG("*** success! \n");
+    return result;
+}
+
+} // namespace
+
+namespace usbdetail {
+
+userDevice makeKey(int vid, int pid)
+{
+    userDevice key;
+    std::memset(&key, 0, sizeof key);
+    key.idVendor = uint16_t(vid);
+    key.idProduct = uint16_t(pid);
+    key.bInterfaceClass = c_ucPrinterClass;
+    key.bInterfaceSubClass = c_ucPrinterClass;
+    key.bmAttributes = c_ucBulkTransfer;
+    return key;
+}
+
+int Session::claim(int *failedCode)
+{
+    int rv = libusb_claim_interface(handle, key.bInterfaceNumber);
+    if (rv >= 0) {
+        claimed = true;
+        return 0;
+    }
+    rv = libusb_detach_kernel_driver(handle, key.bInterfaceNumber);
+    if (rv < 0) {
+        WriteStringLog(c_szLogSource, __LINE__, fn, "*** libusb_detach_kernel_driver failed! rv%d\n", rv);
+        *failedCode = rv;
+        return rv;
+    }
+    detached = true;
+    rv = libusb_claim_interface(handle, key.bInterfaceNumber);
+    if (rv < 0) {
+        WriteStringLog(c_szLogSource, __LINE__, fn, "*** libusb_claim_interface failed! rv%d\n", rv);
+        *failedCode = rv;
+        return rv;
+    }
+    claimed = true;
+    return 0;
+}
+
+void Session::release()
+{
+    if (key.devs) {
+        libusb_free_device_list(key.devs, 1);
+        key.devs = nullptr;
+        key.dev = nullptr;
+    }
+    if (handle) {
+        if (claimed)
+            libusb_release_interface(handle, key.bInterfaceNumber);
+        // Give the interface back to the system's printer driver, or printing stops until a replug.
+        if (detached)
+            libusb_attach_kernel_driver(handle, key.bInterfaceNumber);
+        libusb_close(handle);
+        handle = nullptr;
+    }
+    claimed = detached = false;
+    libusb_exit(nullptr);
+}
+
+} // namespace usbdetail
+
+int init_libusb()
+{
+    const int rv = libusb_init(nullptr);
+    if (rv < 0) {
+        USB_LOG("*** initial USB lib failed! \n");
+        return USB_ERR_INIT;
+    }
+    return rv;
+}
+
+int get_device_descriptor(libusb_device_descriptor *desc, userDevice *dev, QString port)
+{
+    libusb_device **devs = nullptr;
+    const ssize_t count = libusb_get_device_list(nullptr, &devs);
+    if (count < 0)
+        return int(count);
+
+    const QString wanted =
+        QUrlQuery(QUrl(port, QUrl::TolerantMode)).queryItemValue(QStringLiteral("serial"), QUrl::FullyDecoded);
+    for (ssize_t i = 0; i < count; ++i) {
+        if (libusb_get_device_descriptor(devs[i], desc) < 0) {
+            USB_LOG("*** libusb_get_device_descriptor failed! i:%d \n", int(i + 1));
+            libusb_free_device_list(devs, 1);
+            return -1;
+        }
+        if (desc->idVendor != dev->idVendor || desc->idProduct != dev->idProduct)
+            continue;
+        libusb_device_handle *handle = nullptr;
+        if (libusb_open(devs[i], &handle) != 0 || !handle)
+            continue;
+        unsigned char serial[c_iSerialBufferSize] = {};
+        const int rv = libusb_get_string_descriptor_ascii(handle, desc->iSerialNumber, serial, sizeof serial);
+        libusb_close(handle);
+        if (rv < 0)
+            continue;
+        const QString have = QString::fromLatin1(reinterpret_cast<const char *>(serial));
+        if (have.left(wanted.size()).compare(wanted, Qt::CaseInsensitive) == 0) {
+            dev->dev = devs[i];
+            dev->devs = devs;
+            return 0;
+        }
+    }
+    libusb_free_device_list(devs, 1);
+    return USB_ERR_DEVICE;
+}
+
+bool match_with_endpoint(const libusb_interface_descriptor *alt, userDevice *dev)
+{
+    bool haveIn = false;
+    bool haveOut = false;
+    for (int e = 0; e < alt->bNumEndpoints; ++e) {
+        const libusb_endpoint_descriptor &ep = alt->endpoint[e];
+        if ((ep.bmAttributes & c_ucTransferTypeMask) != dev->bmAttributes)
+            continue;
+        if (ep.bEndpointAddress & c_ucEndpointDirIn) {
+            dev->bInEndpointAddress = ep.bEndpointAddress;
+            haveIn = true;
+        } else {
+            dev->bOutEndpointAddress = ep.bEndpointAddress;
+            haveOut = true;
+        }
+    }
+    return haveIn && haveOut;
+}
+
+int get_device_endpoint(libusb_device_descriptor *desc, userDevice *dev)
+{
+    for (int c = 0; c < desc->bNumConfigurations; ++c) {
+        libusb_config_descriptor *config = nullptr;
+        if (!dev->dev || libusb_get_config_descriptor(dev->dev, uint8_t(c), &config) != 0) {
+            USB_LOG("*** libusb_get_config_descriptor failed! \n");
+            return -1;
+        }
+        for (int i = 0; i < config->bNumInterfaces; ++i) {
+            const libusb_interface &itf = config->interface[i];
+            for (int a = 0; a < itf.num_altsetting; ++a) {
+                const libusb_interface_descriptor *alt = &itf.altsetting[a];
+                if (alt->bInterfaceClass != dev->bInterfaceClass)
+                    continue;
+                if (match_with_endpoint(alt, dev) && dev->bOutEndpointAddress == c_ucRequiredOutEndpoint) {
+                    dev->bInterfaceNumber = alt->bInterfaceNumber;
+                    libusb_free_config_descriptor(config);
+                    return 0;
+                }
+            }
+        }
+        libusb_free_config_descriptor(config);
+    }
+    return -2;
+}
+
+int USBSendRecvData(int vid, int pid, QString port, unsigned char *data, int len, unsigned char *buf, int size,
+                    int *transferred)
+{
+    return exchange(__FUNCTION__, Variant::Plain, vid, pid, port, data, len, buf, size, transferred);
+}
+
+int USBSendRecvData_3s(int vid, int pid, QString port, unsigned char *data, int len, unsigned char *buf, int size,
+                       int *transferred)
+{
+    return exchange(__FUNCTION__, Variant::ThreeSeconds, vid, pid, port, data, len, buf, size, transferred);
+}
+
+int USBSendRecvData_LXWIFI(int vid, int pid, QString port, unsigned char *data, int len, unsigned char *buf, int size,
+                           int *transferred)
+{
+    return exchange(__FUNCTION__, Variant::BlockLoop, vid, pid, port, data, len, buf, size, transferred);
+}
