@@ -18,9 +18,10 @@ struct WifiInfo
 // Messages of the wireless page and their parsers, free of widgets.
 namespace wifi {
 
-constexpr int c_iScanBufferSize = 8196;   // answer buffer of a network scan
-constexpr int c_iAnswerBufferSize = 1024; // answer buffer of the other legacy exchanges
-constexpr int c_iConfigMaxSize = 1024;    // longest legacy configuration message
+constexpr int c_iScanBufferSize = 8196;        // answer buffer of a network scan
+constexpr int c_iAnswerBufferSize = 1024;      // answer buffer of the other legacy exchanges
+constexpr int c_iConfigMaxSize = 1024;         // longest legacy configuration message
+constexpr unsigned char c_ucLegacyMark = 0xA5; // first byte of every legacy message and answer packet
 
 // Legacy connection-type query: read of the one attribute 0x6374 ("ct"); an empty value means Ethernet.
 extern const unsigned char c_szConnectTypeQuery[14];
