@@ -2,6 +2,7 @@
 // embedded D8 message), and the LX scan, connection status and configuration DOV commands.
 #include "sim/cmd_wifi.h"
 
+#include "sim/cmd_net.h"
 #include "sim/commands.h"
 
 #include <cstdio>
@@ -103,8 +104,9 @@ void configure(WifiState &s, const Configuration &c)
 }
 
 // One wireless status query: 1 connecting, 2 joined, 3 failed (wrong password or unknown network), 0 idle.
-uint8_t statusQuery(WifiState &s)
+uint8_t statusQuery(Printer &printer)
 {
+    WifiState &s = printer.state<WifiState>();
     if (s.configurations == 0)
         return c_stateIdle;
     ++s.statusQueries;
@@ -113,6 +115,7 @@ uint8_t statusQuery(WifiState &s)
     for (const SimNetwork &n : s.networks) {
         if (n.ssid == s.configuredSsid && (!n.encrypted || n.password == s.configuredPassword)) {
             s.joined = true;
+            printer.state<NetState>().onWifi = true;
             return c_stateDone;
         }
     }
@@ -134,7 +137,7 @@ Answer legacyWifi(Printer &printer, const Bytes &rq)
         }
         if (std::memcmp(cmd, c_cmdStatus, 2) == 0) {
             Bytes body(c_statusBodySize, 0);
-            body[c_statusJoinedOffset] = statusQuery(s) == c_stateDone ? 1 : 0;
+            body[c_statusJoinedOffset] = statusQuery(printer) == c_stateDone ? 1 : 0;
             return Answer::legacy(body);
         }
         return Answer::none();
@@ -192,10 +195,10 @@ Answer lxNetStatus(Printer &printer, const Bytes &rq)
     if (payload.empty())
         return Answer::dov(rq, c_retRejected);
     if (payload[0] == c_ifaceEthernet)
-        return Answer::dov(rq, 0, {c_ifaceEthernet, s.ethernetLinked ? c_stateDone : c_stateIdle, 0});
+        return Answer::dov(rq, 0, {c_ifaceEthernet, printer.state<NetState>().onWifi ? c_stateIdle : c_stateDone, 0});
     if (payload[0] != c_ifaceWifi)
         return Answer::dov(rq, c_retRejected);
-    const uint8_t state = statusQuery(s);
+    const uint8_t state = statusQuery(printer);
     return Answer::dov(rq, 0, {c_ifaceWifi, state, uint8_t(state == c_stateFailed ? s.lxJoinError : 0)});
 }
 

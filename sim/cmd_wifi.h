@@ -7,7 +7,8 @@
 #include <vector>
 
 // Wireless side of a simulated printer: the networks it sees, how its scan and joining behave, and what the
-// host configured. Reached with printer.state<sim::WifiState>().
+// host configured. Reached with printer.state<sim::WifiState>(). Which interface is in use (the Ethernet tests
+// of both families) is sim::NetState::onWifi; joining a network switches it to Wi-Fi.
 namespace sim {
 
 struct SimNetwork
@@ -27,8 +28,6 @@ struct WifiState
     static std::vector<SimNetwork> sampleNetworks();
 
     std::vector<SimNetwork> networks = sampleNetworks();
-
-    bool ethernetLinked = false; // LX: the Ethernet interface has a link (legacy: the 0xB2 connection type)
 
     // LX scan: the scan-state query number at which the state reaches 2 (finished); earlier queries after a
     // start answer 1. 0 or less: the scan never finishes.

@@ -1,6 +1,7 @@
 // The simulated printer's wireless commands, driven with the page's own messages and read back with the
 // page's own parsers (no transport).
 #include "pages/wifiproto.h"
+#include "sim/cmd_net.h"
 #include "sim/cmd_wifi.h"
 #include "sim/commands.h"
 #include "sim/printer.h"
@@ -150,6 +151,7 @@ private slots:
             QCOMPARE(wifi::isJoinedAnswer(st.data(), int(st.size())), q == 3);
         }
         QVERIFY(s.joined);
+        QVERIFY(p.state<sim::NetState>().onWifi);
     }
 
     void legacyNeverJoins_data()
@@ -259,15 +261,26 @@ private slots:
         QCOMPARE(p.state<sim::WifiState>().configurations, 0);
     }
 
+    void legacyEthernetStatus()
+    {
+        sim::Printer p(0x2C7E, 0xA5, "S1");
+        const Bytes query = bytes(wifi::c_szConnectTypeQuery, sizeof(wifi::c_szConnectTypeQuery));
+        Bytes answer = p.answerFor(query).transfers.at(0);
+        QVERIFY(wifi::isEthernetAnswer(answer.data(), int(answer.size())));
+        p.state<sim::NetState>().onWifi = true;
+        answer = p.answerFor(query).transfers.at(0);
+        QVERIFY(!wifi::isEthernetAnswer(answer.data(), int(answer.size())));
+    }
+
     void lxEthernetStatus()
     {
         sim::Printer p(0x2C7E, 0xAC, "S1");
         const Bytes payload{wifi::c_ucIfaceEthernet, 0, 0, 0, 0, 0, 0, 0};
         Bytes data = dovData(p.answerFor(dovRequest(wifi::c_szDovNetStatus, payload)));
-        QVERIFY(!wifi::isLxEthernetLinked(data.data(), data.size()));
-        p.state<sim::WifiState>().ethernetLinked = true;
+        QVERIFY(wifi::isLxEthernetLinked(data.data(), data.size())); // a new printer is on Ethernet
+        p.state<sim::NetState>().onWifi = true;
         data = dovData(p.answerFor(dovRequest(wifi::c_szDovNetStatus, payload)));
-        QVERIFY(wifi::isLxEthernetLinked(data.data(), data.size()));
+        QVERIFY(!wifi::isLxEthernetLinked(data.data(), data.size()));
     }
 };
 
