@@ -1,18 +1,150 @@
 #include "pages/alignmentform.h"
 
+#include "pages/cleanform.h"
+
 #include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QComboBox>
+#include <QSpinBox>
 
 AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
 {
+    setObjectName(QStringLiteral("AlignmentForm"));
     m_pLabelTitle->setText(QStringLiteral("校准"));
+    const int pageWidth = width();
+    const int backWidth = m_pButtonBack->width();
+    const int rowHeight = m_pLabelPrinterName->height();
+
+    m_pLabelTipA = new QLabel(this);
+    m_pLabelTipA->setObjectName(QStringLiteral("labelTipA"));
+    m_pLabelTipA->resize(pageWidth, 26);
+    m_pLabelTipA->move(0, 75);
+    m_pLabelTipA->setAlignment(Qt::AlignCenter);
+    m_pLabelTipA->setText(QStringLiteral("对照打印校准页面，选择校准样本中最符合图示图形的号码"));
+
+    m_pLabelTipB = new QLabel(this);
+    m_pLabelTipB->setObjectName(QStringLiteral("labelTipB"));
+    m_pLabelTipB->resize(pageWidth, 52);
+    m_pLabelTipB->move(0, 75);
+    m_pLabelTipB->setAlignment(Qt::AlignCenter);
+    m_pLabelTipB->setText(QStringLiteral("校准前请确认打印机电源已打开并与计算机已连接，\r\n"
+                                         "在纸盒放入A4或Letter尺寸的普通纸，然后单击“打印校准页”。"));
+
+    for (int row = 0; row < maint::c_iAlignmentRows; ++row) {
+        const int number = row + 1;
+        const int y = 110 + 35 * row;
+
+        m_pLabelNumber[row] = new QLabel(QStringLiteral("#%1").arg(number), this);
+        m_pLabelNumber[row]->setObjectName(QStringLiteral("labelNumber%1").arg(number));
+        m_pLabelNumber[row]->resize(16, rowHeight);
+
+        const QPixmap picture(QString::asprintf(":/Resource/alignment_%d.png", number));
+        const int pictureWidth = 64;
+        const int pictureHeight =
+            picture.isNull() ? 0 : static_cast<int>(pictureWidth / (float(picture.width()) / float(picture.height())));
+        m_pLabelPicture[row] = new QLabel(this);
+        m_pLabelPicture[row]->setObjectName(QStringLiteral("labelPicture%1").arg(number));
+        m_pLabelPicture[row]->resize(pictureWidth, pictureHeight);
+        m_pLabelPicture[row]->setAlignment(Qt::AlignCenter);
+        m_pLabelPicture[row]->setScaledContents(true);
+        m_pLabelPicture[row]->setPixmap(picture);
+
+        m_pSpinBoxValue[row] = new QSpinBox(this);
+        m_pSpinBoxValue[row]->setObjectName(QStringLiteral("spinBoxValue%1").arg(number));
+        m_pSpinBoxValue[row]->resize(50, rowHeight);
+        m_pSpinBoxValue[row]->setRange(maint::c_iAlignmentMin, maint::c_iAlignmentMax);
+        m_pSpinBoxValue[row]->setSingleStep(1);
+
+        const int left = (pageWidth - pictureWidth - 114) / 2;
+        m_pLabelNumber[row]->move(left, y);
+        m_pLabelPicture[row]->move(left + 32, y - 2);
+        m_pSpinBoxValue[row]->move(left + pictureWidth + 64, y);
+    }
+
+    const int gap = (pageWidth - 2 * backWidth) / 3;
+    m_pButtonBack->move(gap, m_pButtonBack->y());
+
+    m_pButtonPrint = new QPushButton(QStringLiteral("打印校准页"), this);
+    m_pButtonPrint->setObjectName(QStringLiteral("buttonPrint"));
+    m_pButtonPrint->resize(m_pButtonBack->size());
+    m_pButtonPrint->move(pageWidth - backWidth - gap, m_pButtonBack->y());
+    connect(m_pButtonPrint, SIGNAL(clicked()), this, SLOT(OnButtonPrintClicked()));
+
+    m_pButtonFinish = new QPushButton(QStringLiteral("完成校准"), this);
+    m_pButtonFinish->setObjectName(QStringLiteral("buttonFinish"));
+    m_pButtonFinish->resize(m_pButtonPrint->size());
+    m_pButtonFinish->move(m_pButtonPrint->pos());
+    connect(m_pButtonFinish, SIGNAL(clicked()), this, SLOT(OnButtonFinishClicked()));
+
+    // The two buttons share one place: start in step 1.
+    SetAlignmentEnable(false);
+}
+
+void AlignmentForm::SetAlignmentEnable(bool on)
+{
+    for (int row = 0; row < maint::c_iAlignmentRows; ++row) {
+        m_pLabelNumber[row]->setVisible(on);
+        m_pLabelPicture[row]->setVisible(on);
+        m_pSpinBoxValue[row]->setVisible(on);
+        if (on)
+            m_pSpinBoxValue[row]->setValue(0);
+    }
+    m_pComboBoxDevice->setEnabled(!on);
+    m_pLabelTipA->setVisible(on);
+    m_pLabelTipB->setVisible(!on);
+    m_pButtonFinish->setVisible(on);
+    m_pButtonPrint->setVisible(!on);
 }
 
 void AlignmentForm::InitForm()
 {
     RefreshDeviceCombobox();
+    SetAlignmentEnable(false);
 }
 
 void AlignmentForm::OnComboBoxDeviceChanged(int index)
 {
     Q_UNUSED(index);
+    SetAlignmentEnable(false);
+}
+
+void AlignmentForm::OnButtonPrintClicked()
+{
+    stPrinterInfo printer;
+    if (!GetSelectedPrinter(printer))
+        return;
+    if (ShowMessageBoxOkCancel(QStringLiteral("校准前请确认打印机电源已打开并与计算机已连接，"
+                                              "在纸盒放入A4或Letter尺寸的普通纸")) != QMessageBox::Ok)
+        return;
+
+    QString message;
+    const bool sent = SendMaintenanceCommand(printer, maint::alignmentPageCommand(), message);
+    if (sent)
+        message = QStringLiteral("校准任务已发送，请查看打印机，在校准完成前，请勿执行其他动作。");
+    ShowMessageBoxOk(message);
+    if (sent)
+        SetAlignmentEnable(true);
+}
+
+void AlignmentForm::OnButtonFinishClicked()
+{
+    maint::AlignmentValues values{};
+    for (int row = 0; row < maint::c_iAlignmentRows; ++row)
+        values[static_cast<size_t>(row)] = m_pSpinBoxValue[row]->value();
+
+    // The selector is locked during step 2, so its printer is the one the page was printed on; the check
+    // only guards against an index outside the list.
+    stPrinterInfo printer;
+    if (!GetSelectedPrinter(printer))
+        return;
+
+    QString message;
+    const bool sent = SendMaintenanceCommand(printer, maint::alignmentValuesCommand(values), message);
+    if (sent)
+        message = QStringLiteral("已完成校准。");
+    ShowMessageBoxOk(message);
+    if (sent)
+        SetAlignmentEnable(false);
 }
