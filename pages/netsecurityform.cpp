@@ -179,9 +179,14 @@ void NetSecurityForm::OnButtonGetClicked()
         return;
     }
 
+    GetNetSecUSB(vid, pid, printer.Port);
+}
+
+void NetSecurityForm::GetNetSecUSB(int vid, int pid, const QString &port)
+{
     unsigned char data[netsec::c_iAnswerSize] = {};
     int len = 0;
-    const int result = CheckNetSecStatusUSB(vid, pid, printer.Port, data, &len, sizeof(data));
+    const int result = CheckNetSecStatusUSB(vid, pid, port, data, &len, sizeof(data));
     if (result == netsec::READ_OK) {
         stNetSec sec;
         ParseRecvData_NetSec(data, len, &sec);
@@ -214,6 +219,11 @@ void NetSecurityForm::OnButtonSetClicked()
         return;
     }
 
+    SetNetSecUSB(vid, pid, printer.Port, sec);
+}
+
+void NetSecurityForm::SetNetSecUSB(int vid, int pid, const QString &port, stNetSec sec)
+{
     unsigned char frame[netsec::c_iFrameCapacity] = {};
     int frameLen = 0;
     const int switchedOff = GenCmd_SetNetSec(sec, frame, &frameLen, sizeof(frame));
@@ -223,7 +233,7 @@ void NetSecurityForm::OnButtonSetClicked()
     }
     unsigned char answer[netsec::c_iAnswerSize] = {};
     int received = 0;
-    const int code = USBSendRecvData(vid, pid, printer.Port, frame, frameLen, answer, sizeof(answer), &received);
+    const int code = USBSendRecvData(vid, pid, port, frame, frameLen, answer, sizeof(answer), &received);
     const int check = CheckRecData(answer, received);
     ShowMessageBoxOk(netsec::writeResultText(code, check, switchedOff == 1, answer[netsec::c_iResultByteAt]));
 }

@@ -34,6 +34,11 @@ public:
 
     bool CheckIsK9LXPrinter(int pid);
 
+    // The exchanges of the two flows once the printer passed the checks: read the state into the combo box,
+    // and write sec; each reports its outcome in a message box (a read that succeeds shows none).
+    void GetNetSecUSB(int vid, int pid, const QString &port);
+    void SetNetSecUSB(int vid, int pid, const QString &port, stNetSec sec);
+
 protected slots:
     void OnComboBoxDeviceChanged(int index) override;
     void OnButtonGetClicked();
