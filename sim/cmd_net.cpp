@@ -95,6 +95,10 @@ sim::Answer legacyRead(sim::NetState &state, const sim::Bytes &rq)
     if (rq.size() < c_readCountOffset + 2 + 2 * count)
         return sim::Answer::none();
 
+    const bool settingsQuery = count > 1 || (count == 1 && sim::getBe16(&rq[c_readCountOffset + 2]) != c_attrConnType);
+    if (settingsQuery && !state.answerSettingsQuery)
+        return sim::Answer::none();
+
     sim::Bytes body(c_answerSkip, 0);
     for (size_t i = 0; i < count; ++i) {
         const uint16_t code = sim::getBe16(&rq[c_readCountOffset + 2 + 2 * i]);

@@ -30,8 +30,9 @@ struct NetState
     int connectModeByte = 0;            // LX connect mode answer's last byte; 0: 1 on Wi-Fi, 2 on Ethernet
     NetSettings ethernet;
     NetSettings wifi;
-    int writes = 0;         // settings writes applied (legacy and LX)
-    int rejectedWrites = 0; // settings writes the printer could not read
+    bool answerSettingsQuery = true; // false: a legacy read of the address attributes gets no answer
+    int writes = 0;                  // settings writes applied (legacy and LX)
+    int rejectedWrites = 0;          // settings writes the printer could not read
 
     NetSettings &inUse() { return onWifi ? wifi : ethernet; }
 };
