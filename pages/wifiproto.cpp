@@ -90,12 +90,13 @@ bool FormatWifiBuf(unsigned char *buf, int count)
             buf[i] = ' ';
     }
     // An embedded packet header reads A5 01 .. .. E0 once its zero length byte became 0x01. The text after it
-    // moves over it up to the next run of three spaces (the next line's indentation).
-    for (int i = 0; i < count - 7; ++i) {
+    // moves over it up to the next run of three spaces (the next line's indentation). The move may run up to the
+    // last byte, so a header among the last bytes of the answer does not cut the listing's last line.
+    for (int i = 0; i + c_iPacketHeaderSize <= count; ++i) {
         if (buf[i] != 0xA5 || buf[i + 1] != 0x01 || buf[i + 4] != 0xE0)
             continue;
-        for (int p = i; p + 7 < count - 7; ++p) {
-            if (buf[p + 5] == ' ' && buf[p + 6] == ' ' && buf[p + 7] == ' ')
+        for (int p = i; p + c_iPacketHeaderSize < count; ++p) {
+            if (p + 7 < count && buf[p + 5] == ' ' && buf[p + 6] == ' ' && buf[p + 7] == ' ')
                 break;
             buf[p] = buf[p + c_iPacketHeaderSize];
             buf[p + c_iPacketHeaderSize] = ' ';

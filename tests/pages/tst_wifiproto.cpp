@@ -91,6 +91,14 @@ private slots:
         QCOMPARE(raw.mid(30, 25), QByteArray("Name\"\n") + QByteArray(10, ' ') + "next:line");
     }
 
+    void formatCoversHeaderAtTheEnd()
+    {
+        // A header among the last bytes: the text after it still moves over it, so the last line stays whole.
+        QByteArray raw = QByteArray(30, 'x') + "\n    Channel" + QByteArray::fromHex("A5000650E0") + "=12\n";
+        QVERIFY(wifi::FormatWifiBuf(reinterpret_cast<unsigned char *>(raw.data()), raw.size()));
+        QVERIFY2(raw.contains("\n    Channel=12\n"), raw.constData());
+    }
+
     void legacyListing_data()
     {
         QTest::addColumn<QByteArray>("text");

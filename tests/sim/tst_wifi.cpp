@@ -107,17 +107,23 @@ private slots:
     void legacyScan_data()
     {
         QTest::addColumn<int>("count");
-        QTest::newRow("sample") << 0;
-        QTest::newRow("twenty networks") << 20;
+        QTest::addColumn<bool>("secure");
+        QTest::newRow("sample") << 0 << false;
+        QTest::newRow("twenty networks") << 20 << false;
+        // The sample and this one network put a packet header among the last bytes of the answer.
+        QTest::newRow("header near the end") << 0 << true;
     }
 
     void legacyScan()
     {
         // The listing arrives in 64-byte packets; cleaning and parsing give back every network intact.
         QFETCH(int, count);
+        QFETCH(bool, secure);
         sim::Printer p(0x2C7E, 0xA5, "S1");
         if (count)
             p.state<sim::WifiState>().networks = manyNetworks(count);
+        if (secure)
+            p.state<sim::WifiState>().networks.push_back({"Secure", -30, true, "pw", "wpa_ie=30140100", 0x30, {}});
         const auto &networks = p.state<sim::WifiState>().networks;
         const sim::Answer a = p.answerFor(bytes(wifi::c_szScanRequest, sizeof(wifi::c_szScanRequest)));
         QCOMPARE(int(a.transfers.size()), 1);
