@@ -3,6 +3,7 @@
 #include "sim/cmd_net.h"
 #include "sim/testbed.h"
 
+#include "device/UtilLog.h"
 #include "pages/netform.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
@@ -655,6 +656,66 @@ private slots:
         testsupport::MessageBoxAnswerer answerer;
         page.setButton()->click();
         QCOMPARE(answerer.texts(), QStringList{text});
+    }
+
+    // The DOV exchanges log their failures; a failed connect mode query counts as Ethernet.
+    void lxExchangeLogs_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("modeResult");
+        QTest::addColumn<QString>("modeLog");
+        QTest::addColumn<QString>("infoLog");
+        QTest::newRow("never answers") << "never" << true << "Vovevi GetNetWorkCMode send and recv failed, ret = -7"
+                                       << "";
+        QTest::newRow("claim refused") << "refuseClaim" << true
+                                       << "Vovevi GetNetWorkCMode send and recv failed, ret = -5"
+                                       << "";
+        QTest::newRow("bad CRC") << "badCrc" << false << "Connect mode check result failed."
+                                 << "CheckResult failed: Invalid response data.";
+        QTest::newRow("bad serial") << "badSerial" << false << "Connect mode check result failed."
+                                    << "CheckResult failed: Invalid response data.";
+    }
+    void lxExchangeLogs()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, modeResult);
+        QFETCH(QString, modeLog);
+        QFETCH(QString, infoLog);
+        sim::Printer &p = attachLx(172, true);
+        const QString port = "usb://Zorvex/TQ-108?serial=LX172";
+        Page page;
+        page.InitForm();
+        page.select(Lx172);
+        testsupport::MessageBoxAnswerer answerer;
+        page.getButton()->click();
+        QCOMPARE(page.connectMode(), 1);
+
+        p.faults().refuseClaim = fault == "refuseClaim";
+        p.faults().reply = fault == "never" ? sim::Faults::Reply::Never : sim::Faults::Reply::Ok;
+        p.faults().badCrc = fault == "badCrc";
+        p.faults().badSerial = fault == "badSerial";
+        SetLogEnable(true);
+        QFile log(CurrentLogFileName());
+        const qint64 from = QFileInfo(log).size();
+        stIPInfo info;
+        info.iConnectMode = 1;
+        QCOMPARE(page.GetNetWorkCMode_LX(0x2C7E, 172, port, &info), modeResult);
+        QCOMPARE(info.iConnectMode, 0);
+        QCOMPARE(page.connectMode(), 0);
+        unsigned char out[1024];
+        int outLen = -1;
+        QVERIFY(!page.CheckPrinterIPStatusUSB_LX(0x2C7E, 172, port, out, sizeof(out), &outLen));
+        QCOMPARE(outLen, -1);
+        QVERIFY(log.open(QIODevice::ReadOnly) && log.seek(from));
+        const QString text = QString::fromUtf8(log.readAll());
+        SetLogEnable(false);
+        QVERIFY2(text.contains("(../netform@"), qPrintable(text));
+        QVERIFY2(text.contains("GetNetWorkCMode_LX) " + modeLog + "\n"), qPrintable(text));
+        QVERIFY2(text.contains("CheckPrinterIPStatusUSB_LX) Try to send and recv usb data."), qPrintable(text));
+        if (!infoLog.isEmpty())
+            QVERIFY2(text.contains("CheckPrinterIPStatusUSB_LX) " + infoLog), qPrintable(text));
+        // A transport failure of the information query is shown at once; a rejected answer only logged.
+        QCOMPARE(answerer.texts().size(), infoLog.isEmpty() ? 1 : 0);
     }
 
     void showErrorMsg_data()
