@@ -2,12 +2,15 @@
 
 #include "device/UtilLibusb_p.h"
 #include "device/UtilLog.h"
+#include "device/dov.h"
 
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace usbdetail;
 
@@ -342,4 +345,126 @@ int USBSendRecvData_LXWIFI(int vid, int pid, QString port, unsigned char *data, 
                            int *transferred)
 {
     return exchange(__FUNCTION__, Variant::BlockLoop, vid, pid, port, data, len, buf, size, transferred);
+}
+
+namespace {
+
+constexpr size_t c_nDownloadFrameCapacity = 512; // request frame buffer
+constexpr int c_iDownloadBufferSize = 65536;     // one receive buffer for the whole download
+constexpr unsigned char c_ucFileProtocol = 2;    // DOV protocol type of the file commands
+constexpr int c_iPacketTypeOffset = 18;          // 0x51 marks the last packet
+constexpr unsigned char c_ucLastPacket = 0x51;
+constexpr int c_iPacketLengthOffset = 29; // little-endian data length of the packet
+constexpr int c_iPacketDataOffset = 33;   // file data of the packet
+
+} // namespace
+
+int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, const std::string &localPath,
+                        const std::string &remotePath)
+{
+    const char *fnName = __FUNCTION__;
+    Session s;
+    s.key = makeKey(vid, pid);
+    s.fn = fnName;
+    if (init_libusb() < 0) {
+        XLOG("*** init_libusb failed! \n");
+        return USB_ERR_INIT;
+    }
+    FILE *out = std::fopen(localPath.c_str(), "wb");
+    if (!out) {
+        XLOG("*** Failed to open file: %s \n", localPath.c_str());
+        libusb_exit(nullptr);
+        return USB_ERR_FILE;
+    }
+
+    int result = USB_OK;
+    int code = 0;
+    bool logName = false;
+    libusb_device_descriptor desc;
+    do {
+        int rv = get_device_descriptor(&desc, &s.key, port);
+        if (rv < 0) {
+            XLOG("*** get_device_descriptor failed! \n");
+            result = USB_ERR_DEVICE, code = rv, logName = true;
+            break;
+        }
+        rv = get_device_endpoint(&desc, &s.key);
+        if (rv < 0) {
+            XLOG("*** get_device_endpoint failed! \n");
+            result = USB_ERR_ENDPOINT, code = rv, logName = true;
+            break;
+        }
+        libusb_open(s.key.dev, &s.handle);
+        if (!s.handle) {
+            XLOG("*** Permission denied or Can not find the USB board (Maybe the USB driver has not been "
+                 "installed correctly), quit!\n");
+            result = USB_ERR_OPEN;
+            break;
+        }
+        if (s.claim(&code) < 0) {
+            result = USB_ERR_CLAIM, logName = true;
+            break;
+        }
+
+        DOV::CCmd cmd(c_nDownloadFrameCapacity);
+        cmd.GenerateCmd(7, 0, 13, 1); // read a file block
+        cmd.SetCmdProtocolType(c_ucFileProtocol);
+        cmd.SetCmdPathLength(remotePath);
+        cmd.SetCmdPath(remotePath);
+        cmd.SetCmdLength();
+        cmd.SetCmdCRC();
+        int sent = 0;
+        rv = libusb_bulk_transfer(s.handle, s.key.bOutEndpointAddress, cmd.m_pBuffer, int(cmd.m_nLength), &sent,
+                                  c_uSendTimeoutMs);
+        if (rv < 0 || sent < int(cmd.m_nLength)) {
+            XLOG("*** libusb_bulk_transfer failed!\n");
+            result = USB_ERR_SEND, code = rv, logName = rv < 0;
+            break;
+        }
+
+        // Each packet goes to the file as soon as it arrives, through one buffer: the file is never held whole.
+        std::vector<unsigned char> buf(c_iDownloadBufferSize);
+        int total = 0;
+        for (;;) {
+            int t = 0;
+            rv = libusb_bulk_transfer(s.handle, s.key.bInEndpointAddress, buf.data(), c_iDownloadBufferSize, &t,
+                                      c_uRecvTimeout3sMs);
+            if (rv < 0) {
+                XLOG("*** libusb_bulk_transfer failed!\n");
+                result = USB_ERR_RECV, code = rv, logName = true;
+                break;
+            }
+            total += t;
+            if (t > c_iPacketDataOffset) {
+                const int dataLen = buf[c_iPacketLengthOffset] | buf[c_iPacketLengthOffset + 1] << 8;
+                if (dataLen > t - c_iPacketDataOffset) {
+                    // The packet claims bytes that never came: fail rather than write what is not there.
+                    XLOG("*** packet data length %d exceeds the %d bytes received! \n", dataLen,
+                         t - c_iPacketDataOffset);
+                    result = USB_ERR_RECV;
+                    break;
+                }
+                if (std::fwrite(buf.data() + c_iPacketDataOffset, 1, size_t(dataLen), out) != size_t(dataLen)) {
+                    XLOG("*** Failed to write file: %s \n", localPath.c_str());
+                    result = USB_ERR_FILE;
+                    break;
+                }
+            }
+            if (t > c_iPacketTypeOffset && buf[c_iPacketTypeOffset] == c_ucLastPacket) {
+                XLOG("*** Last packet received. Total received size = %d \n", total);
+                break;
+            }
+        }
+        *totalReceived = total;
+    } while (false);
+
+    if (std::fclose(out) != 0 && result == USB_OK) {
+        XLOG("*** Failed to write file: %s \n", localPath.c_str());
+        result = USB_ERR_FILE;
+    }
+    if (logName)
+        XLOG("*** error =%s \n", libusb_error_name(code));
+    s.release();
+    XLOG("*** success! \n");
+    return result;
 }

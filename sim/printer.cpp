@@ -315,8 +315,21 @@ void Printer::hostClosed()
     m_claimed = false;
 }
 
+void Printer::answerWith(std::function<Answer(const Bytes &request)> fn)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_override = std::move(fn);
+}
+
 Answer Printer::answerFor(const Bytes &request)
 {
+    std::function<Answer(const Bytes &)> override;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        override = m_override;
+    }
+    if (override)
+        return override(request);
     Answer answer;
     if (isDovRequest(request)) {
         if (Handler h = findDovHandler(dovCommand(request)))
@@ -380,6 +393,11 @@ InResult Printer::hostIn(size_t maxLen)
         return r;
     }
     const bool cut = m_faults.cutAfterTransfers >= 0 && m_sentOfAnswer >= m_faults.cutAfterTransfers;
+    if (cut && m_faults.vanish == Faults::Vanish::AtCut) {
+        m_vanished = true;
+        r.status = -ENODEV;
+        return r;
+    }
     bool have = false;
     if (m_faults.reply == Faults::Reply::Ok && !cut)
         r.data = nextTransfer(have);

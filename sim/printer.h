@@ -69,13 +69,16 @@ struct Faults
     // libusb's own time-out really runs out (only for a deliberate time-out test with a short time-out).
     Reply reply = Reply::Ok;
 
+    // From that transfer on the device is gone (ENODEV) until it is replugged. AtCut: when the answer is cut
+    // (cutAfterTransfers), the device vanishes instead of falling silent.
     enum class Vanish
     {
         No,
         OnOut,
-        OnIn
+        OnIn,
+        AtCut
     };
-    Vanish vanish = Vanish::No; // from that transfer on the device is gone (ENODEV) until it is replugged
+    Vanish vanish = Vanish::No;
 
     int cutAfterTransfers = -1;   // >= 0: after that many IN transfers of an answer the rest never comes
     bool badCrc = false;          // DOV answers (and download packets) carry a wrong CRC
@@ -167,6 +170,10 @@ public:
         return *static_cast<T *>(slot.get());
     }
 
+    // Answers every request with fn instead of the command handlers while set (nullptr: handlers again), for
+    // answers no handler would give, e.g. hand-made malformed packets.
+    void answerWith(std::function<Answer(const Bytes &request)> fn);
+
     // Every OUT transfer the printer took, in order.
     std::vector<Bytes> requests() const;
     Bytes lastRequest() const;
@@ -213,6 +220,7 @@ private:
     std::map<std::type_index, std::shared_ptr<void>> m_states;
     std::vector<Bytes> m_requests;
     Answer m_pending;
+    std::function<Answer(const Bytes &)> m_override;
     int m_sentOfAnswer = 0;
     bool m_answerFailed = false;
     size_t m_chunk = 4096;

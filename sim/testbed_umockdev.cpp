@@ -27,8 +27,10 @@ constexpr int c_firstDevnum = 2; // 1 is the root hub
 constexpr int c_lastDevnum = 127;
 constexpr int c_usbDeviceMajor = 189;
 constexpr guint c_idleReapDelayMs = 1; // throttles libusb's busy polling of the (always ready) node file
-constexpr uint32_t c_capabilities = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_BULK_CONTINUATION |
-                                    USBDEVFS_CAP_NO_PACKET_SIZE_LIM | USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
+// No bulk continuation: libusb then submits each bulk transfer as one URB of its full length, so one IN transfer
+// of the printer is one URB (split URBs would each take a transfer of their own).
+constexpr uint32_t c_capabilities =
+    USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_NO_PACKET_SIZE_LIM | USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
 constexpr const char *c_kernelDriver = "usblp"; // the system's printer driver
 constexpr const char *c_usbfsDriver = "usbfs";  // what GETDRIVER reports for an interface claimed by a program
 
@@ -198,10 +200,9 @@ void submitUrb(UsbDevice &dev, Client &c, UMockdevIoctlClient *client, UMockdevI
             umockdev_ioctl_client_complete(client, -1, EFAULT);
             return;
         }
-        umockdev_ioctl_data_ref(buf);
     }
     Urb u;
-    u.urb = umockdev_ioctl_data_ref(urbData);
+    u.urb = urbData; // resolve hands out a reference of our own, dropped once the URB is reaped
     u.buf = buf;
     Printer &p = *dev.printer;
     if (urb.type == USBDEVFS_URB_TYPE_CONTROL) {
@@ -284,6 +285,7 @@ void reapUrb(Client &c, UMockdevIoctlClient *client, UMockdevIoctlData *argPtr)
     }
     umockdev_ioctl_data_set_ptr(slot, 0, u.urb);
     umockdev_ioctl_client_complete(client, 0, 0);
+    umockdev_ioctl_data_unref(slot);
     releaseUrb(u);
 }
 
@@ -321,12 +323,22 @@ gboolean onIoctl(UMockdevIoctlBase *, UMockdevIoctlClient *client, gpointer user
     Printer &p = *dev.printer;
     const gulong request = umockdev_ioctl_client_get_request(client);
     UMockdevIoctlData *argPtr = umockdev_ioctl_client_get_arg(client);
-    // The argument of a usbdevfs ioctl is a pointer into the program's memory.
-    auto argOf = [argPtr](size_t size) -> UMockdevIoctlData * {
+    // The argument of a usbdevfs ioctl is a pointer into the program's memory. The resolved data is ours to
+    // drop once the ioctl is completed (when this function returns).
+    struct Held
+    {
+        UMockdevIoctlData *data = nullptr;
+        ~Held()
+        {
+            if (data)
+                umockdev_ioctl_data_unref(data);
+        }
+    } held;
+    auto argOf = [argPtr, &held](size_t size) -> UMockdevIoctlData * {
         GError *err = nullptr;
-        UMockdevIoctlData *data = umockdev_ioctl_data_resolve(argPtr, 0, size, &err);
+        held.data = umockdev_ioctl_data_resolve(argPtr, 0, size, &err);
         g_clear_error(&err);
-        return data;
+        return held.data;
     };
 
     switch (request) {
