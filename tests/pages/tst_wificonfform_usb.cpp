@@ -214,6 +214,34 @@ private slots:
         QCOMPARE(page.m_pComboBoxDevice->count(), 4);
     }
 
+    void waitingBox()
+    {
+        testsupport::freshInstallPrefix();
+        testsupport::writePrinterList(c_printerList);
+        SetLogEnable(true);
+        Page page;
+        page.show();
+        page.ShowWaitingBox("first");
+        QPointer<QMessageBox> box = page.waitingBox();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QVERIFY(!box->isModal());
+        QCOMPARE(box->windowTitle(), QString("请稍候"));
+        QCOMPARE(box->icon(), QMessageBox::Information);
+        QVERIFY(box->buttons().isEmpty());
+        QCOMPARE(box->parentWidget(), &page);
+        page.ShowWaitingBox("second"); // the same box, new text
+        QCOMPARE(page.waitingBox(), box.data());
+        QCOMPARE(box->text(), QString("second"));
+        page.CloseWaitingBox();
+        QVERIFY(!page.waitingBox());
+        QVERIFY(!box->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!box); // deleted
+        page.CloseWaitingBox();
+        QVERIFY(allLogText().contains("CloseWaitingBox called but m_pWaitingBox is nullptr"));
+    }
+
     void legacyScanAndJoin()
     {
         sim::Printer &p = legacyPrinter();
