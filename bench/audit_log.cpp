@@ -11,7 +11,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
+
+// CPU seconds of this thread: the machine may be shared, so both CPU and wall-clock times are shown.
+static double cpuNow()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 int main(int argc, char **argv)
 {
@@ -42,21 +51,28 @@ int main(int argc, char **argv)
         return 1;
     QElapsedTimer t;
     t.start();
+    double c = cpuNow();
     const bool first = db.print_append(logPath.toStdString());
-    std::printf("append to empty table:      %8.1f ms (%s)\n", t.nsecsElapsed() / 1e6, first ? "ok" : "failed");
+    std::printf("append to empty table:      %8.1f ms wall, %8.1f ms CPU (%s)\n", t.nsecsElapsed() / 1e6,
+                (cpuNow() - c) * 1e3, first ? "ok" : "failed");
     t.restart();
+    c = cpuNow();
     const bool second = db.print_append(logPath.toStdString());
-    std::printf("append again (duplicates):  %8.1f ms (%s)\n", t.nsecsElapsed() / 1e6, second ? "ok" : "failed");
+    std::printf("append again (duplicates):  %8.1f ms wall, %8.1f ms CPU (%s)\n", t.nsecsElapsed() / 1e6,
+                (cpuNow() - c) * 1e3, second ? "ok" : "failed");
 
     const int repeats = 20;
     t.restart();
+    c = cpuNow();
     long count = 0;
     for (int i = 0; i < repeats; ++i)
         count = db.print_count();
-    std::printf("count:                      %8.3f ms (%ld rows)\n", t.nsecsElapsed() / 1e6 / repeats, count);
+    std::printf("count:                      %8.3f ms wall, %8.3f ms CPU (%ld rows)\n",
+                t.nsecsElapsed() / 1e6 / repeats, (cpuNow() - c) * 1e3 / repeats, count);
 
     for (long offset : {0L, count / 2, count - 10 > 0 ? count - 10 : 0L}) {
         t.restart();
+        c = cpuNow();
         size_t got = 0;
         for (int i = 0; i < repeats; ++i) {
             std::vector<audit::cquery_print *> rows;
@@ -65,7 +81,8 @@ int main(int argc, char **argv)
             for (auto *r : rows)
                 delete r;
         }
-        std::printf("page at offset %-10ld   %8.3f ms (%zu rows)\n", offset, t.nsecsElapsed() / 1e6 / repeats, got);
+        std::printf("page at offset %-10ld   %8.3f ms wall, %8.3f ms CPU (%zu rows)\n", offset,
+                    t.nsecsElapsed() / 1e6 / repeats, (cpuNow() - c) * 1e3 / repeats, got);
     }
     return 0;
 }

@@ -100,7 +100,7 @@ private slots:
     // Times below are written for UTC.
     void initTestCase()
     {
-        qputenv("TZ", "UTC");
+        qputenv("TZ", "UTC0");
         tzset();
     }
 
@@ -371,13 +371,13 @@ private slots:
         QTest::addColumn<QByteArray>("tz");
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("text");
-        QTest::newRow("UTC") << QByteArray("UTC") << QByteArray("1650000000") << "2022-04-15 05:20:00";
-        QTest::newRow("east of UTC, 0") << QByteArray("Asia/Shanghai") << QByteArray("0") << "1970-01-01 08:00:00";
-        QTest::newRow("west of UTC, 0") << QByteArray("America/New_York") << QByteArray("0") << "1969-12-31 19:00:00";
-        QTest::newRow("space placeholder") << QByteArray("UTC") << QByteArray(" ") << "1970-01-01 00:00:00";
-        QTest::newRow("not a number") << QByteArray("UTC") << QByteArray("abc") << "1970-01-01 00:00:00";
-        QTest::newRow("leading digits") << QByteArray("UTC") << QByteArray("61x") << "1970-01-01 00:01:01";
-        QTest::newRow("negative") << QByteArray("UTC") << QByteArray("-1") << "1969-12-31 23:59:59";
+        QTest::newRow("UTC") << QByteArray("UTC0") << QByteArray("1650000000") << "2022-04-15 05:20:00";
+        QTest::newRow("east of UTC, 0") << QByteArray("CST-8") << QByteArray("0") << "1970-01-01 08:00:00";
+        QTest::newRow("west of UTC, 0") << QByteArray("EST5") << QByteArray("0") << "1969-12-31 19:00:00";
+        QTest::newRow("space placeholder") << QByteArray("UTC0") << QByteArray(" ") << "1970-01-01 00:00:00";
+        QTest::newRow("not a number") << QByteArray("UTC0") << QByteArray("abc") << "1970-01-01 00:00:00";
+        QTest::newRow("leading digits") << QByteArray("UTC0") << QByteArray("61x") << "1970-01-01 00:01:01";
+        QTest::newRow("negative") << QByteArray("UTC0") << QByteArray("-1") << "1969-12-31 23:59:59";
     }
     void datetime()
     {

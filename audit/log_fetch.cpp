@@ -1,0 +1,141 @@
+#include "audit/log_fetch.h"
+
+#include "core/clock.h"
+#include "core/models.h"
+#include "device/UtilLibusb.h"
+#include "device/UtilLog.h"
+#include "device/dov.h"
+
+#include <cstring>
+
+namespace audit {
+
+namespace {
+
+const char *const c_szSource = "../auditform"; // source name of the fetch's diagnostic lines
+
+// DOV commands of the log fetch (protocol type 2, no payload).
+const unsigned char c_szCmdPackLogs[4] = {7, 0, 15, 2};   // pack both logs into their compressed files
+const unsigned char c_szCmdPackStatus[4] = {7, 0, 15, 1}; // packing state: data byte 0
+constexpr unsigned char c_ucProtocolFile = 2;
+constexpr size_t c_nFrameSize = 512;      // request frame buffer
+constexpr int c_nAnswerSize = 1024;       // answer buffer
+constexpr int c_nMinAnswer = 8;           // an answer of 7 bytes or fewer cannot be a frame
+constexpr unsigned char c_ucPacking = 1;  // packing state: still packing
+constexpr unsigned char c_ucPackDone = 2; // packing state: finished (any other value: failed)
+
+// Result of one command exchange: 0 checked answer, 1 transport or length, 2 check; data byte 0 in *state when
+// state is given (-1 when the answer carries no data).
+int exchange(int vid, int pid, const QString &port, const unsigned char (&command)[4], const char *function,
+             bool logSend, int *state)
+{
+    DOV::CCmd cmd(c_nFrameSize);
+    cmd.GenerateCmd(command[0], command[1], command[2], command[3]);
+    cmd.SetCmdProtocolType(c_ucProtocolFile);
+    cmd.SetCmdLength();
+    cmd.SetCmdCRC();
+    if (logSend)
+        WriteStringLog(c_szSource, __LINE__, function, "Try to send and recv usb data.");
+
+    unsigned char answer[c_nAnswerSize];
+    std::memset(answer, 0, sizeof answer);
+    int received = 0;
+    const int rc = USBSendRecvData(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), answer, c_nAnswerSize, &received);
+    if (rc != 0 || received < c_nMinAnswer || received > c_nAnswerSize)
+        return 1;
+
+    DOV::CParse parse(cmd, c_nAnswerSize);
+    std::memcpy(parse.m_pRecvBuf, answer, size_t(received));
+    if (!parse.CheckResult(size_t(received))) {
+        WriteStringLog(c_szSource, __LINE__, function, "CheckResult failed: Invalid response data.");
+        return 2;
+    }
+    if (state) {
+        unsigned char *data = nullptr;
+        size_t len = 0;
+        *state = parse.GetData(data, len) && data && len > 0 ? data[0] : -1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int sendPackLogs(int vid, int pid, const QString &port)
+{
+    return exchange(vid, pid, port, c_szCmdPackLogs, "SendDevCmd_PackLogs", true, nullptr);
+}
+
+int checkPackStatus(int vid, int pid, const QString &port)
+{
+    int state = -1;
+    const int rc = exchange(vid, pid, port, c_szCmdPackStatus, "CheckDevStatus_PackLogs", false, &state);
+    if (rc != 0)
+        return rc;
+    // An answer without a data byte has no state to read: a failed status.
+    if (state < 0) {
+        WriteStringLog(c_szSource, __LINE__, "CheckDevStatus_PackLogs", "Failed to get data from the response.");
+        return 3;
+    }
+    if (state == c_ucPacking)
+        return DOV_LOGPACK_PACKING;
+    if (state == c_ucPackDone)
+        return DOV_LOGPACK_FINISHED;
+    return DOV_LOGPACK_FAILED;
+}
+
+int downloadLog(int vid, int pid, const QString &port, const std::string &localPath, const std::string &remotePath)
+{
+    WriteStringLog(c_szSource, __LINE__, "CommWithDeviceLoop", "Try to send and recv usb data.");
+    int received = 0;
+    const int rc = USBSendRecvDataLoop(vid, pid, port, &received, localPath, remotePath);
+    if (rc != 0 || received < c_nMinAnswer)
+        return 1;
+    WriteStringLog(c_szSource, __LINE__, "CommWithDeviceLoop", "Get log file success!\n");
+    return 0;
+}
+
+int fetchLogFiles(const QString &port, const std::string &printLz5Path, const std::string &faultLz5Path)
+{
+    const char *const fn = "getFileFromDev";
+    int vid = 0;
+    int pid = 0;
+    zorvex::findPrinterVidPid(port, vid, pid);
+
+    const int packed = sendPackLogs(vid, pid, port);
+    if (packed != 0) {
+        WriteStringLog(c_szSource, __LINE__, fn, "usblib fail, dovResult = %d\n", packed);
+        return 1;
+    }
+
+    // Poll once a second while the printer reports packing, up to a bound: the waiting box cannot be closed
+    // by the user, so a printer stuck in packing must not hold the page for ever.
+    for (int poll = 1;; ++poll) {
+        const int state = checkPackStatus(vid, pid, port);
+        if (state == DOV_LOGPACK_FINISHED) {
+            WriteStringLog(c_szSource, __LINE__, fn, "DOV_LOGPACK_FINISHED");
+            break;
+        }
+        if (state != DOV_LOGPACK_PACKING || poll >= c_nMaxPackPolls) {
+            WriteStringLog(c_szSource, __LINE__, fn, "DOV_LOGPACK_FAILED");
+            return 3;
+        }
+        WriteStringLog(c_szSource, __LINE__, fn, "DOV_LOGPACK_PACKING");
+        zorvex::sleepMs(c_nPackPollMs);
+    }
+
+    int rc = downloadLog(vid, pid, port, printLz5Path, c_szRemotePrintLog);
+    if (rc != 0) {
+        WriteStringLog(c_szSource, __LINE__, fn, "print log transfer failed, dovResult = %d\n", rc);
+        return 4;
+    }
+    WriteStringLog(c_szSource, __LINE__, fn, "print log transfer successed! \n");
+    rc = downloadLog(vid, pid, port, faultLz5Path, c_szRemoteFaultLog);
+    if (rc != 0) {
+        WriteStringLog(c_szSource, __LINE__, fn, "error log transfer failed, dovResult = %d\n", rc);
+        return 4;
+    }
+    WriteStringLog(c_szSource, __LINE__, fn, "error log transfer successed! \n");
+    return 0;
+}
+
+} // namespace audit
