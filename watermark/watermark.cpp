@@ -385,13 +385,12 @@ bool CWatermark::enum_font(std::vector<CFont *> *fonts)
 {
     if (!fonts)
         return false;
-    const size_t before = fonts->size();
     const bool ran = readFontList([fonts](const std::string &chunk) {
         CFont record;
         if (ParseFontListChunk(chunk, record))
             fonts->push_back(new CFont(record));
     });
-    return ran && fonts->size() > before;
+    return ran && !fonts->empty();
 }
 
 std::string CWatermark::ws2s(const std::wstring &text)

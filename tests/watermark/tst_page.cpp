@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -98,10 +99,10 @@ QImage expectedPicture(const Info &info)
 
 QImage shownPicture(const QLabel *label)
 {
-    const QPixmap *pixmap = label->pixmap();
-    if (!pixmap || pixmap->isNull())
+    const QPixmap pixmap = label->pixmap(Qt::ReturnByValue);
+    if (pixmap.isNull())
         return QImage();
-    return pixmap->toImage().convertToFormat(QImage::Format_Grayscale8);
+    return pixmap.toImage().convertToFormat(QImage::Format_Grayscale8);
 }
 
 // Lets every preview task finish and delivers what they posted to the GUI thread.
@@ -429,6 +430,34 @@ private slots:
         QVERIFY(!expected.isNull());
         QVERIFY(expected != expectedPicture(definition(QString(), QString::fromUtf8("机"), 80)));
         QCOMPARE(shownPicture(page.preview()), expected);
+    }
+
+    void requestsDuringRenderingHandOver()
+    {
+        // Keeps asking while the worker renders and delivers, so requests arrive at every point of its
+        // loop, including just as it finishes; the request after the last one must still be rendered.
+        ProbeForm page(true);
+        page.InitForm();
+        page.button("buttonNew")->click();
+        page.textEdit()->setText(QString::fromUtf8("密"));
+        QTest::keyClick(page.textEdit(), Qt::Key_Return);
+        int deliveries = 0;
+        qint64 lastKey = 0;
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; deliveries < 3 && timer.elapsed() < 60000; ++i) {
+            page.sizeBox()->setValue(20 + i % 50);
+            QCoreApplication::processEvents();
+            const QPixmap shown = page.preview()->pixmap(Qt::ReturnByValue);
+            if (!shown.isNull() && shown.cacheKey() != lastKey) {
+                lastKey = shown.cacheKey();
+                ++deliveries;
+            }
+        }
+        QCOMPARE(deliveries, 3);
+        page.sizeBox()->setValue(100);
+        settlePreviews();
+        QCOMPARE(shownPicture(page.preview()), expectedPicture(definition(QString(), QString::fromUtf8("密"), 100)));
     }
 
     void clearedPreviewStaysClear()
