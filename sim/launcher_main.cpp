@@ -55,12 +55,14 @@ bool parsePrinter(const std::string &text, PrinterArg &out)
     const size_t b = a == std::string::npos ? a : text.find(':', a + 1);
     if (b == std::string::npos || b + 1 >= text.size())
         return false;
+    const std::string vidText = text.substr(0, a);
+    const std::string pidText = text.substr(a + 1, b - a - 1);
     char *end = nullptr;
-    const unsigned long vid = std::strtoul(text.substr(0, a).c_str(), &end, 16);
-    if (*end || vid > 0xFFFF)
+    const unsigned long vid = std::strtoul(vidText.c_str(), &end, 16);
+    if (vidText.empty() || *end || vid > 0xFFFF)
         return false;
-    const unsigned long pid = std::strtoul(text.substr(a + 1, b - a - 1).c_str(), &end, 16);
-    if (*end || pid > 0xFFFF)
+    const unsigned long pid = std::strtoul(pidText.c_str(), &end, 16);
+    if (pidText.empty() || *end || pid > 0xFFFF)
         return false;
     out = {uint16_t(vid), uint16_t(pid), text.substr(b + 1)};
     return true;

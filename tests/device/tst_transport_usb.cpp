@@ -329,6 +329,24 @@ private slots:
             checkGivenBack(*p);
     }
 
+    void answerTimeOutOfThe3sExchange()
+    {
+        // The one real time-out of the suite: a silent printer leaves the read pending until libusb gives up
+        // after the 3 s answer time-out (the 60 s one of the plain exchange is never waited out).
+        sim::Printer &p = m_tb.attach(c_vid, c_pid, "SER1");
+        p.faults().reply = sim::Faults::Reply::Silent;
+        unsigned char buf[1024];
+        int got = -1;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(runExchange(ThreeSeconds, portOf("SER1"), legacyRequest(), buf, sizeof buf, &got), -7);
+        const qint64 ms = timer.elapsed();
+        QVERIFY2(ms >= 2900 && ms < 10000, qPrintable(QString::number(ms)));
+        QVERIFY(logText().contains("*** bulk_transfer receive failed! \n"));
+        QVERIFY(logText().contains("*** error=LIBUSB_ERROR_TIMEOUT \n"));
+        checkGivenBack(p);
+    }
+
     void initFailureGivesMinusOne()
     {
         // With no file descriptor left, libusb cannot create its event objects and its initialisation fails.
