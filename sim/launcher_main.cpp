@@ -1,12 +1,19 @@
 // zorvex-sim-run: starts a program with simulated USB printers attached.
 //
-//     zorvex-sim-run [--printer VID:PID:SERIAL]... [--file SERIAL:REMOTE=LOCAL]... [--] PROGRAM [ARGS...]
+//     zorvex-sim-run [--demo] [--printer VID:PID:SERIAL]... [--file SERIAL:REMOTE=LOCAL]... [--journal FILE]
+//                    [--] PROGRAM [ARGS...]
 //
 // VID and PID are hexadecimal. Without --printer the demo printers are attached (TQ-101 "SIM101A" and
-// TQ-108 "SIM108A", as in packaging/demo-printerlist.ini). --file stores the local file LOCAL on the printer
-// with that serial under the path REMOTE, for downloads. The program runs as a child under the umockdev
-// preload; its exit status is returned (128 + signal number when a signal ended it).
+// TQ-108 "SIM108A", as in packaging/demo-printerlist.ini). --demo gives them lived-in state (network
+// settings, wireless networks, logs) and adds a network printer on 127.0.0.1 port 9300. --file stores the
+// local file LOCAL on the printer with that serial under the path REMOTE, for downloads. --journal writes,
+// when the program has ended, every request the printers received, one per line: the serial (or "udp") and
+// the bytes in hexadecimal. The program runs as a child under the umockdev preload; its exit status is
+// returned (128 + signal number when a signal ended it).
+#include "sim/demo.h"
+#include "sim/printer.h"
 #include "sim/testbed.h"
+#include "sim/udp_printer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -80,9 +87,39 @@ bool parseFile(const std::string &text, FileArg &out)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: zorvex-sim-run [--printer VID:PID:SERIAL]... [--file SERIAL:REMOTE=LOCAL]... "
-                         "[--] PROGRAM [ARGS...]\n");
+    std::fprintf(stderr, "usage: zorvex-sim-run [--demo] [--printer VID:PID:SERIAL]... [--file SERIAL:REMOTE=LOCAL]... "
+                         "[--journal FILE] [--] PROGRAM [ARGS...]\n");
     return c_exitUsage;
+}
+
+std::string hex(const sim::Bytes &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+void writeJournal(const std::string &path, const std::vector<sim::Printer *> &printers, const sim::UdpPrinter *udp)
+{
+    FILE *out = std::fopen(path.c_str(), "w");
+    if (!out) {
+        std::fprintf(stderr, "zorvex-sim-run: cannot write %s\n", path.c_str());
+        return;
+    }
+    for (const sim::Printer *p : printers) {
+        for (const sim::Bytes &request : p->requests())
+            std::fprintf(out, "%s %s\n", p->serial().c_str(), hex(request).c_str());
+    }
+    if (udp) {
+        for (const sim::Bytes &request : udp->received())
+            std::fprintf(out, "udp %s\n", hex(request).c_str());
+    }
+    std::fclose(out);
 }
 
 } // namespace
@@ -91,12 +128,22 @@ int main(int argc, char **argv)
 {
     std::vector<PrinterArg> printers;
     std::vector<FileArg> files;
+    std::string journal;
+    bool demo = false;
     int i = 1;
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--") {
             ++i;
             break;
+        }
+        if (arg == "--demo") {
+            demo = true;
+            continue;
+        }
+        if (arg == "--journal" && i + 1 < argc) {
+            journal = argv[++i];
+            continue;
         }
         if ((arg == "--printer" || arg == "--file") && i + 1 < argc) {
             const std::string value = argv[++i];
@@ -116,14 +163,23 @@ int main(int argc, char **argv)
     }
     if (i >= argc)
         return usage();
-    if (printers.empty())
-        printers = {{0x2C7E, 0xA5, "SIM101A"}, {0x2C7E, 0xAC, "SIM108A"}};
+    if (printers.empty()) {
+        for (const sim::DemoPrinter &p : sim::demoUsbPrinters())
+            printers.push_back({p.vid, p.pid, p.serial});
+    }
 
     // The testbed exports UMOCKDEV_DIR, which the child inherits.
     sim::Testbed tb;
     std::vector<sim::Printer *> attached;
-    for (const PrinterArg &p : printers)
+    for (const PrinterArg &p : printers) {
         attached.push_back(&tb.attach(p.vid, p.pid, p.serial));
+        if (demo)
+            sim::setUpDemoPrinter(*attached.back());
+    }
+    sim::UdpPrinter udp;
+    const bool udpRunning = demo && udp.start();
+    if (demo && !udpRunning)
+        std::fprintf(stderr, "zorvex-sim-run: UDP port 9300 on 127.0.0.1 is taken; no network printer\n");
     for (const FileArg &f : files) {
         std::ifstream in(f.local, std::ios::binary);
         if (!in) {
@@ -170,6 +226,8 @@ int main(int argc, char **argv)
             return c_exitCannotStart;
         }
     }
+    if (!journal.empty())
+        writeJournal(journal, attached, udpRunning ? &udp : nullptr);
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))

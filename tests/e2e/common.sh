@@ -1,0 +1,47 @@
+# Shared set-up of the end-to-end tests: a fresh demo prefix, Xvfb, and the demo binary started through the
+# launcher with the demo's simulated printers, recording what they receive in a journal.
+set -euo pipefail
+: "${ZORVEX_BUILD:?set by CTest}" "${ZORVEX_SOURCE:?set by CTest}"
+. "$ZORVEX_SOURCE/scripts/e2e/drive.sh"
+
+E2E_NAME=$(basename "$0" .sh)
+E2E_OUT="$ZORVEX_BUILD/e2e/$E2E_NAME"
+E2E_NEEDLE="$ZORVEX_BUILD/tests/zorvex-e2e-needle"
+E2E_JOURNAL="$E2E_OUT/journal.txt"
+rm -rf "$E2E_OUT"
+mkdir -p "$E2E_OUT"
+
+prefix="$ZORVEX_BUILD/demo-prefix"
+rm -rf "$prefix"
+mkdir -p "$prefix/cfg" "$prefix/watermark" "$prefix/userid" "$prefix/tool" "$prefix/auditlog"
+cp "$ZORVEX_SOURCE/packaging/demo-printerlist.ini" "$prefix/cfg/printerlist.ini"
+
+e2e_start_xvfb
+"$ZORVEX_BUILD/sim/zorvex-sim-run" --demo --journal "$E2E_JOURNAL" -- "$ZORVEX_BUILD/app/printer-toolbox-demo" \
+    >"$E2E_OUT/app.log" 2>&1 &
+E2E_APP=$!
+
+e2e_finish() {
+    kill "$E2E_APP" 2>/dev/null || true
+    wait "$E2E_APP" 2>/dev/null || true
+    kill "$E2E_XVFB_PID" 2>/dev/null || true
+}
+trap e2e_finish EXIT
+
+e2e_wait_main
+
+fail() {
+    echo "FAIL: $*" >&2
+    e2e_screenshot "$E2E_OUT/failure.png" 2>/dev/null || true
+    exit 1
+}
+
+# Ends the program and checks that the journal holds a request of printer $1 matching the regular
+# expression $2 (lower-case hexadecimal).
+e2e_stop() {
+    e2e_finish
+    trap - EXIT
+}
+journal_has() {
+    grep -Eq "^$1 $2" "$E2E_JOURNAL" || fail "printer $1 received no request matching $2"
+}

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Home page -> wireless: scan with the legacy printer, pick a network, enter its password, join.
+. "$(dirname "$0")/common.sh"
+
+REFRESH="355 103"; NETWORKS_ARROW="310 103"; PASSWORD="240 143"; CONNECT="200 183"; BACK="200 373"
+
+e2e_click 200 215 # 连接无线网络
+e2e_click $REFRESH
+# The list is sorted by signal: Lab-5G (-38 dBm) first, then HomeNet (-45 dBm).
+sleep 2
+e2e_click $NETWORKS_ARROW
+e2e_key Down Return # HomeNet
+e2e_screenshot "$E2E_OUT/networks.png"
+e2e_click $PASSWORD
+e2e_type homepass1
+e2e_click $CONNECT
+e2e_expect_message "无线网络连接成功!" 30 || fail "joining was not confirmed"
+
+e2e_click $BACK
+e2e_stop
+
+# What the printers received (the journal is written when the program has ended).
+# The legacy scan request, then the configuration carrying the network's name.
+journal_has SIM101A 'a5000f50e063020009a5000650e0d8002839'
+journal_has SIM101A 'a5.*486f6d654e6574'
+echo "e2e_wifi: ok ($E2E_OUT)"
