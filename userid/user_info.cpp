@@ -2,6 +2,9 @@
 
 #include "core/paths.h"
 
+#include "core/safefile.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <openssl/evp.h>
@@ -11,7 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 #include <memory>
 #include <vector>
 
@@ -31,6 +34,7 @@ constexpr std::size_t c_uBlockSize = 16; // AES block: key, IV and cipher text g
 constexpr const char *c_szDirName = "userid";
 constexpr const char *c_szFileName = "/userid.dat";
 constexpr char c_cSeparator = '&';
+constexpr qint64 c_llMaxFileSize = 64 * 1024; // an identity file is four short lines
 // Line keys of the identity file.
 constexpr const char *c_szKeyUser = "u";
 constexpr const char *c_szKeyPassword = "p";
@@ -220,8 +224,9 @@ bool user::set_tofile()
     const std::string path = getpath();
     if (path.empty())
         return false;
-    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file)
+    // The userid/ directory is shared by all users: never write through a link planted under the file's name.
+    QFile file;
+    if (!zorvex::openNoFollow(file, QString::fromStdString(path), QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
 
     const std::string lines[4][2] = {{c_szKeyUser, usr},
@@ -229,16 +234,18 @@ bool user::set_tofile()
                                      {c_szKeyLoginTime, std::to_string(gettime())},
                                      {c_szKeyTimeout, std::to_string(timeout_seconds)}};
     bool complete = true;
+    std::string text;
     for (const auto &line : lines) {
         std::string field;
         if (!encrypt(line[1], field)) {
             complete = false;
             break;
         }
-        file << line[0] << c_cSeparator << field << '\n';
+        text += line[0] + c_cSeparator + field + '\n';
     }
+    const bool written = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
     file.close();
-    return complete && !file.fail();
+    return complete && written;
 }
 
 bool user::get_from_file()
@@ -246,12 +253,14 @@ bool user::get_from_file()
     const std::string path = getpath();
     if (path.empty())
         return false;
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file)
+    QFile file;
+    if (!zorvex::openNoFollow(file, QString::fromStdString(path), QIODevice::ReadOnly))
         return false;
+    // Four short lines; anything past this is not an identity file.
+    std::istringstream lines(file.read(c_llMaxFileSize).toStdString());
 
     std::string line;
-    while (std::getline(file, line)) {
+    while (std::getline(lines, line)) {
         const std::size_t sep = line.find(c_cSeparator);
         const std::string key = line.substr(0, sep);
         const std::string field = sep == std::string::npos ? std::string() : line.substr(sep + 1);

@@ -379,6 +379,27 @@ private slots:
         QCOMPARE(reader.get_pwd_plain(), std::string());
         QCOMPARE(reader.get_timeout_plain(), -1L);
     }
+
+    // The userid/ directory is shared: a link planted under the file's name is neither written through nor read.
+    void plantedLinkRefused()
+    {
+        const QString victim = zorvex::installPrefix() + "victim.txt";
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("keep");
+        v.close();
+        QVERIFY(QFile::link(victim, identityDir() + "/userid.dat"));
+
+        userid::user writer;
+        writer.usr = "alice";
+        writer.pwd = "secret";
+        writer.timeout_seconds = 3600;
+        QVERIFY(!writer.set_tofile());
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("keep"));
+        userid::user reader;
+        QVERIFY(!reader.get_from_file());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUserInfo)
