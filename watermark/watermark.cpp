@@ -1,7 +1,9 @@
 #include "watermark/watermark.h"
 
 #include "core/paths.h"
+#include "core/safefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <fontconfig/fontconfig.h>
@@ -13,7 +15,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <new>
 
@@ -231,17 +232,18 @@ bool CWatermark::set(const std::string &printerName)
     if (text.empty())
         return std::remove(path.c_str()) == 0 || errno == ENOENT;
 
-    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file)
+    // The watermark directory is shared by all users: never write through a link planted under the file's name.
+    QFile file;
+    if (!zorvex::openNoFollow(file, QString::fromStdString(path), QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     // Numbers are formatted without any locale so a reader never meets digit grouping.
-    file << "text=" << ws2s(text) << '\n'
-         << "font=" << ws2s(s2ws(font)) << '\n'
-         << "size=" << std::to_string(size) << '\n'
-         << "angle=" << std::to_string(angle) << '\n'
-         << "alpha=" << std::to_string(alpha) << '\n';
+    const std::string contents = "text=" + ws2s(text) + '\n' + "font=" + ws2s(s2ws(font)) + '\n' +
+                                 "size=" + std::to_string(size) + '\n' + "angle=" + std::to_string(angle) + '\n' +
+                                 "alpha=" + std::to_string(alpha) + '\n';
+    const bool written =
+        file.write(contents.data(), static_cast<qint64>(contents.size())) == static_cast<qint64>(contents.size());
     file.close();
-    return !file.fail();
+    return written;
 }
 
 bool CWatermark::generate(CWaterImage &image)

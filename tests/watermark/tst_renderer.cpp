@@ -177,6 +177,22 @@ private slots:
         QVERIFY(watermark.set("office")); // already gone: no error
     }
 
+    // The watermark directory is shared: a link planted under a printer's file name is not written through.
+    void setRefusesAPlantedLink()
+    {
+        const QString victim = m_wmDir + "/../victim.txt";
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("keep");
+        v.close();
+        QVERIFY(QFile::link(victim, m_wmDir + "/office_wm.dat"));
+        Water::CWatermark watermark;
+        watermark.text = L"x";
+        QVERIFY(!watermark.set("office"));
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("keep"));
+    }
+
     void setNeedsTheDirectory()
     {
         QVERIFY(QDir(m_wmDir).removeRecursively());
