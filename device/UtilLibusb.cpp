@@ -356,6 +356,11 @@ constexpr int c_iPacketTypeOffset = 18;          // 0x51 marks the last packet
 constexpr unsigned char c_ucLastPacket = 0x51;
 constexpr int c_iPacketLengthOffset = 29; // little-endian data length of the packet
 constexpr int c_iPacketDataOffset = 33;   // file data of the packet
+// A printer that keeps sending packets without the last-packet mark would keep the download reading for ever:
+// past this many packets the download ends as a receive failure. With at most 64 KiB per packet the byte total
+// then stays within 1 GiB (it is an int). The bound is far above any log file: 64 MiB in the 4 KiB packets
+// of the simulated printer, 1 GiB in packets that fill the receive buffer.
+constexpr int c_iMaxDownloadPackets = 16384;
 
 } // namespace
 
@@ -425,7 +430,14 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
         // Each packet goes to the file as soon as it arrives, through one buffer: the file is never held whole.
         std::vector<unsigned char> buf(c_iDownloadBufferSize);
         int total = 0;
+        int packets = 0;
         for (;;) {
+            if (packets == c_iMaxDownloadPackets) {
+                XLOG("*** no last packet after %d packets! \n", packets);
+                result = USB_ERR_RECV;
+                break;
+            }
+            ++packets;
             int t = 0;
             rv = libusb_bulk_transfer(s.handle, s.key.bInEndpointAddress, buf.data(), c_iDownloadBufferSize, &t,
                                       c_uRecvTimeout3sMs);

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Builds the printer-log tests (decoder, log database, encoder of the simulated printer, log page with its
-# fetch) with ThreadSanitizer and runs them.
+# Builds the threaded tests with ThreadSanitizer and runs them: the printer log (decoder, log database, encoder
+# of the simulated printer, log page with its fetch on a pool worker, fetch faults) and the watermark page
+# with its preview worker and the renderer's shared font lookup. A race report fails the test (exit code 66).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-tsan}
+tests=(audit_lz5 audit_auditlog sim_lz5encoder audit_auditform_usb faults_logs_usb watermark_page watermark_renderer)
+targets=()
+for t in "${tests[@]}"; do targets+=("tst_$t"); done
 cmake -S . -B "$BUILD" -G Ninja -DZORVEX_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$BUILD" -j "${JOBS:-2}" --target tst_audit_lz5 tst_audit_auditlog tst_sim_lz5encoder \
-    tst_audit_auditform_usb
+cmake --build "$BUILD" -j "${JOBS:-2}" --target "${targets[@]}"
 cd "$BUILD"
+pattern=$(IFS='|'; echo "${tests[*]}")
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
-    ctest --output-on-failure -R '^(audit_lz5|audit_auditlog|sim_lz5encoder|audit_auditform_usb)$'
+    ctest --output-on-failure -R "^($pattern)\$"
