@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMutexLocker>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -134,7 +133,7 @@ void AuditForm::OnComboBoxDeviceChanged(int index)
 void AuditForm::DeleteLogdata()
 {
     {
-        QMutexLocker lock(&m_dbMutex);
+        std::lock_guard<std::mutex> lock(m_dbMutex);
         if (!m_pLogdata)
             return;
         m_pLogdata->exit();
@@ -212,7 +211,7 @@ void AuditForm::GetLogdata(stPrinterInfo info)
     audit::logdata *db = nullptr;
     {
         DeleteLogdata();
-        QMutexLocker lock(&m_dbMutex);
+        std::lock_guard<std::mutex> lock(m_dbMutex);
         m_pLogdata = db = new audit::logdata(info.Name.toStdString());
         // A database that does not open makes the appends refuse and the counts 0.
         db->init();
@@ -226,7 +225,7 @@ void AuditForm::GetLogdata(stPrinterInfo info)
         const bool printOk = DecompressLog(printLz5, printLog);
         const bool faultOk = DecompressLog(faultLz5, faultLog);
         {
-            QMutexLocker lock(&m_dbMutex);
+            std::lock_guard<std::mutex> lock(m_dbMutex);
             // The page may have dropped the database meanwhile (it is shown again); then nothing is stored.
             if (printOk && m_pLogdata == db)
                 db->print_append(printLog.toStdString());
@@ -276,7 +275,7 @@ bool AuditForm::DecompressLog(QString lz5Path, QString outPath)
 
 long AuditForm::CountOf(enKind kind)
 {
-    QMutexLocker lock(&m_dbMutex);
+    std::lock_guard<std::mutex> lock(m_dbMutex);
     if (!m_pLogdata)
         return 0;
     return kind == KindPrint ? m_pLogdata->print_count() : m_pLogdata->fault_count();
@@ -338,7 +337,7 @@ void AuditForm::GetPrintLogFromSql(qint64 pageIndex, qint64 total)
     std::vector<audit::cquery_print *> rows;
     bool ok;
     {
-        QMutexLocker lock(&m_dbMutex);
+        std::lock_guard<std::mutex> lock(m_dbMutex);
         if (!m_pLogdata)
             return;
         ok = m_pLogdata->print_query(rows, long(offset), long(limit));
@@ -365,7 +364,7 @@ void AuditForm::GetErrorLogFromSql(qint64 pageIndex, qint64 total)
     std::vector<audit::cquery_fault *> rows;
     bool ok;
     {
-        QMutexLocker lock(&m_dbMutex);
+        std::lock_guard<std::mutex> lock(m_dbMutex);
         if (!m_pLogdata)
             return;
         ok = m_pLogdata->fault_query(rows, long(offset), long(limit));

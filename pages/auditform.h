@@ -4,10 +4,11 @@
 
 #include <QFuture>
 #include <QList>
-#include <QMutex>
 #include <QVector>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 
 class QMessageBox;
@@ -119,7 +120,7 @@ private:
 
     // The log database; replaced by each fetch, used by one worker or the GUI thread at a time.
     audit::logdata *m_pLogdata = nullptr;
-    QMutex m_dbMutex;
+    std::mutex m_dbMutex;
     // GUI thread only.
     qint64 m_nTotal = 0;
     qint64 m_nPageIndex = 0;

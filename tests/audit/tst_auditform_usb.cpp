@@ -111,11 +111,14 @@ class TestAuditFormUsb : public QObject
     // Runs the fetch on a worker of the global pool, as the read button does, and lets the page settle.
     void fetch(AuditForm &f, const stPrinterInfo &info)
     {
-        QSignalSpy closed(&f, SIGNAL(SgnCloseWaitingBox()));
+        // Counted on this thread: the signal comes from the worker and is queued here, as it is to the page.
+        int closed = 0;
+        QMetaObject::Connection c = connect(&f, &AuditForm::SgnCloseWaitingBox, this, [&closed]() { ++closed; });
         QFuture<void> worker = QtConcurrent::run([&f, info]() { f.GetLogdata(info); });
         while (!worker.isFinished())
             QTest::qWait(5);
-        QTRY_COMPARE(closed.count(), 1);
+        QTRY_COMPARE(closed, 1);
+        disconnect(c);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
