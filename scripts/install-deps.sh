@@ -9,7 +9,7 @@ PACKAGES=(
     libusb-1.0-0-dev umockdev libumockdev-dev
     libsqlite3-dev libfreetype-dev libfontconfig1-dev fonts-noto-cjk
     libssl-dev zlib1g-dev
-    procps xvfb xauth x11-apps imagemagick xdotool xclip
+    procps xvfb xauth x11-apps x11-utils imagemagick xdotool xclip
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -5,22 +5,23 @@
 E2E_TITLE="Zorvex激光打印工具"
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}
 
-# Starts Xvfb on a free display and exports DISPLAY; stops it when the calling shell exits.
+# Starts Xvfb on a display it picks itself (so parallel runs never collide) and exports DISPLAY; the caller
+# stops it with: kill "$E2E_XVFB_PID".
 e2e_start_xvfb() {
-    local n
-    for n in $(seq 90 140); do
-        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-            Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-            E2E_XVFB_PID=$!
-            export DISPLAY=":$n"
-            local i
-            for i in $(seq 1 50); do
-                xdpyinfo >/dev/null 2>&1 && return 0
-                sleep 0.1
-            done
-            kill "$E2E_XVFB_PID" 2>/dev/null
+    local numfile i
+    numfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+    E2E_XVFB_PID=$!
+    for i in $(seq 1 100); do
+        if [ -s "$numfile" ]; then
+            export DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+            rm -f "$numfile"
+            return 0
         fi
+        sleep 0.1
     done
+    rm -f "$numfile"
+    kill "$E2E_XVFB_PID" 2>/dev/null
     echo "cannot start Xvfb" >&2
     return 1
 }
