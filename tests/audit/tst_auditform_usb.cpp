@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -174,6 +175,36 @@ private slots:
         QCOMPARE(answerer.onlyText(), message);
         QThreadPool::globalInstance()->waitForDone();
         QVERIFY(p.requests().empty());
+    }
+
+    // The waiting box: modal, no visible button, closed by the fetch's signal (queued from a worker).
+    void waitingBox()
+    {
+        AuditForm form;
+        QString title, text;
+        int visibleButtons = -1;
+        bool closeHint = true;
+        QTimer::singleShot(50, &form, [&]() {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (box) {
+                title = box->windowTitle();
+                text = box->text();
+                visibleButtons = 0;
+                for (QAbstractButton *b : box->buttons())
+                    visibleButtons += b->isVisible() ? 1 : 0;
+                closeHint = box->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+            }
+            QtConcurrent::run([&form]() { emit form.SgnCloseWaitingBox(); });
+        });
+        QElapsedTimer timer;
+        timer.start();
+        form.StartWaitingBox();
+        QVERIFY(timer.elapsed() < 10000);
+        QCOMPARE(title, QStringLiteral("Zorvex激光打印工具"));
+        QCOMPARE(text, QStringLiteral("打印机日志读取中......"));
+        QCOMPARE(visibleButtons, 0);
+        QVERIFY(!closeHint);
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     // Packing reported three times, then finished: three one-second waits, both files downloaded, decoded,
