@@ -142,13 +142,17 @@ class TestLogFaultsUsb : public QObject
     {
         QElapsedTimer timer;
         timer.start();
-        QSignalSpy closed(&form, SIGNAL(SgnCloseWaitingBox()));
+        // Counted on this thread: the worker emits the signal, and a spy would record it on the worker.
+        int closed = 0;
+        QObject receiver;
+        connect(
+            &form, &AuditForm::SgnCloseWaitingBox, &receiver, [&closed]() { ++closed; }, Qt::QueuedConnection);
         const stPrinterInfo info = printer();
         QFuture<void> worker = QtConcurrent::run([&form, info]() { form.GetLogdata(info); });
         while (!worker.isFinished() && timer.elapsed() < boundMs)
             QTest::qWait(5);
         QVERIFY2(worker.isFinished(), "the fetch did not end within its bound");
-        QTRY_COMPARE(closed.count(), 1);
+        QTRY_COMPARE(closed, 1);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         QVERIFY2(timer.elapsed() < boundMs, qPrintable(QString::number(timer.elapsed())));
@@ -259,7 +263,7 @@ private slots:
         }
 
         AuditForm form;
-        fetch(form, fault == "noLastMark" ? 60000 : 10000);
+        fetch(form, fault == "noLastMark" ? 200000 : 10000); // 16384 transfers: slow under sanitizers
         const QString log = logText();
         QVERIFY2(log.contains(logLine), qPrintable(logLine + " not in:\n" + log.right(1500)));
         QCOMPARE(testsupport::FakeClock::sleepCount(), 0);
