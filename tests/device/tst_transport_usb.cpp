@@ -85,14 +85,14 @@ QString logText()
 
 } // namespace
 
-struct PrinterSpec
+struct PrinterSetup
 {
     int pid;
     QString serial;
     bool unreadable;
 };
 
-Q_DECLARE_METATYPE(PrinterSpec)
+Q_DECLARE_METATYPE(PrinterSetup)
 
 // Faults of the result-code table.
 enum Fault
@@ -142,11 +142,11 @@ private slots:
 
     void deviceSearch_data()
     {
-        QTest::addColumn<QList<PrinterSpec>>("printers");
+        QTest::addColumn<QList<PrinterSetup>>("printers");
         QTest::addColumn<QString>("port");
         // Index of the printer used; -1: none (result -2); -2: any one of them (libusb's list order decides).
         QTest::addColumn<int>("expected");
-        const QList<PrinterSpec> two{{c_pid, "AAA1", false}, {c_pid, "BBB2", false}};
+        const QList<PrinterSetup> two{{c_pid, "AAA1", false}, {c_pid, "BBB2", false}};
         QTest::newRow("second of two, by serial") << two << portOf("BBB2") << 1;
         QTest::newRow("first of two, by serial") << two << portOf("AAA1") << 0;
         QTest::newRow("prefix, case ignored") << two << portOf("bbb") << 1;
@@ -154,22 +154,22 @@ private slots:
         QTest::newRow("empty serial value: first readable") << two << portOf("") << -2;
         QTest::newRow("value longer than the serial") << two << portOf("BBB2X") << -1;
         QTest::newRow("unreadable serial skipped")
-            << QList<PrinterSpec>{{c_pid, "AAA1", true}, {c_pid, "AAA1-B", false}} << portOf("aaa1") << 1;
+            << QList<PrinterSetup>{{c_pid, "AAA1", true}, {c_pid, "AAA1-B", false}} << portOf("aaa1") << 1;
         QTest::newRow("other product ID ignored")
-            << QList<PrinterSpec>{{0xA5, "BBB2", false}, {c_pid, "BBB2", false}} << portOf("BBB2") << 1;
-        QTest::newRow("percent-encoded serial") << QList<PrinterSpec>{{c_pid, "A B", false}} << portOf("A%20B") << 0;
-        QTest::newRow("only another model") << QList<PrinterSpec>{{0xA5, "BBB2", false}} << portOf("BBB2") << -1;
-        QTest::newRow("no printer at all") << QList<PrinterSpec>{} << portOf("BBB2") << -1;
+            << QList<PrinterSetup>{{0xA5, "BBB2", false}, {c_pid, "BBB2", false}} << portOf("BBB2") << 1;
+        QTest::newRow("percent-encoded serial") << QList<PrinterSetup>{{c_pid, "A B", false}} << portOf("A%20B") << 0;
+        QTest::newRow("only another model") << QList<PrinterSetup>{{0xA5, "BBB2", false}} << portOf("BBB2") << -1;
+        QTest::newRow("no printer at all") << QList<PrinterSetup>{} << portOf("BBB2") << -1;
     }
     void deviceSearch()
     {
-        QFETCH(QList<PrinterSpec>, printers);
+        QFETCH(QList<PrinterSetup>, printers);
         QFETCH(QString, port);
         QFETCH(int, expected);
         QList<sim::Printer *> attached;
-        for (const PrinterSpec &spec : printers) {
-            sim::Printer &p = m_tb.attach(c_vid, uint16_t(spec.pid), spec.serial.toStdString());
-            p.faults().unreadableSerial = spec.unreadable;
+        for (const PrinterSetup &setup : printers) {
+            sim::Printer &p = m_tb.attach(c_vid, uint16_t(setup.pid), setup.serial.toStdString());
+            p.faults().unreadableSerial = setup.unreadable;
             attached << &p;
         }
         unsigned char buf[1024] = {};
