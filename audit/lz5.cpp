@@ -52,6 +52,7 @@ int LZ5_decompress_safe(const char *source, char *dest, int compressedSize, int 
     int64_t ip = 0;
     int64_t op = 0;
     int64_t lastOffset = 1;
+    bool matched = false; // a match was copied: the block must end with at least c_nLastLiterals literals
 
     for (;;) {
         if (ip >= iend)
@@ -76,7 +77,9 @@ int LZ5_decompress_safe(const char *source, char *dest, int compressedSize, int 
 
             // End test: a sequence too close to either end is the last one and must end the block exactly.
             if (op + litLen > oend - c_nLiteralMargin || ip + litLen > iend - c_nInputTail) {
-                if (ip + litLen != iend || op + litLen > oend)
+                // After a match the last literals must be at least c_nLastLiterals long whatever the bound:
+                // otherwise the same block would decode into a large buffer and fail in one of its exact size.
+                if (ip + litLen != iend || op + litLen > oend || (matched && litLen < c_nLastLiterals))
                     goto fault;
                 std::memcpy(out + op, in + ip, static_cast<size_t>(litLen));
                 return static_cast<int>(op + litLen);
@@ -175,6 +178,7 @@ int LZ5_decompress_safe(const char *source, char *dest, int compressedSize, int 
                 }
             }
             op += matchLen;
+            matched = true;
         }
     }
 

@@ -160,6 +160,9 @@ private slots:
         QTest::newRow("literal extension runs off the end")
             << bytes({0x38, 0xFF, 0xFF, 0xFF}) << 100000 << -3 << QByteArray();
         QTest::newRow("literal extension cut") << bytes({0x38}) << 100000 << -2 << QByteArray();
+        // A match ending 3 bytes before the end of the block: refused with any bound (found by fuzzing).
+        QTest::newRow("match ending in the last five bytes")
+            << bytes({0x6F, 0x12, 0x63, 0x5D, 0x00, 0x00, 0x00, 0x00}) << 9680 << -6 << QByteArray();
         // An empty last sequence followed by stray bytes.
         QTest::newRow("bytes after an empty last sequence")
             << bytes({0x8F, 'a', 0x01, 0x00}) + QByteArray(6, 0) << 64 << -6 << QByteArray();
