@@ -142,11 +142,15 @@ void parseLine(const std::string &line, clog &record)
         const size_t close = line.find(']', pos);
         if (open == std::string::npos || close == std::string::npos)
             break;
-        if (close > open)
+        if (close > open) {
             record.set_val(line.substr(open + 1, close - open - 1));
-        else
+            pos = close + 1;
+        } else {
+            // Every "]" before this "[" gives the same token, the rest of the line. Setting a field is
+            // idempotent, so it is taken once; a line of many "]" then costs one pass instead of one per "]".
             record.set_val(line.substr(open + 1));
-        pos = close + 1;
+            pos = open;
+        }
     }
 }
 

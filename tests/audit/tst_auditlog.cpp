@@ -175,6 +175,9 @@ private slots:
         QTest::newRow("missing fields are single spaces")
             << true << QByteArray("[0_5][3_bob]") << "5| | | | | |bob| | ";
         QTest::newRow("closing bracket before opening") << true << QByteArray("x]y[0_9]") << "9| | | | | | | | ";
+        // Five million "]" before the record: parsed in one pass (one pass per "]" would take many minutes).
+        QTest::newRow("many closing brackets before opening") << true << QByteArray(5000000, ']') + "[0_15][3_z]"
+                                                              << "15| | | | | |z| | ";
         QTest::newRow("two-byte token ignored") << true << QByteArray("[0_4][1_][3_u]") << "4| | | | | |u| | ";
         QTest::newRow("print keys 9 and A ignored")
             << true << QByteArray("[0_6][9_x][A_y][B_z][a_w][0x7]") << "6| | | | | | | | ";
