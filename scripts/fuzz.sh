@@ -21,6 +21,7 @@ if [ "${#targets[@]}" -eq 0 ]; then
     done
 fi
 export ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 printf '%-22s %12s %10s %s\n' target executions exec/s result
 for t in "${targets[@]}"; do
     work=build-fuzz/corpus/$t
