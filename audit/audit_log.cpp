@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -43,28 +44,17 @@ protected:
     }
 };
 
-// Print log: keys 0-8. Fields are held in key order; fields() gives them in the insert's column order.
-class clog_print : public clog
+// A record of N fields held in key order ('0'-'9' then 'A'); fields() gives them in the insert's column order.
+template <int N> class clog_fields : public clog
 {
 public:
-    clog_print()
-        : m_order{&m_field[0], &m_field[1], &m_field[2], &m_field[6], &m_field[7],
-                  &m_field[8], &m_field[3], &m_field[4], &m_field[5]}
-    {
-    }
     void set_val(const std::string &token) override
     {
         if (token.size() > 2 && token[1] == '_') {
-            const int i = keyIndex(token[0], 9);
+            const int i = keyIndex(token[0], N);
             if (i >= 0)
                 m_field[i] = token.substr(2);
         }
-    }
-    void get_sql(const std::string &table, std::string &sql) override
-    {
-        sql = "INSERT OR IGNORE INTO " + table +
-              " (LogId, LogTime, PrintTime, PrintPage, PrintCopy, PrintResult, UserName, HostName, FileName) "
-              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ? );";
     }
     void init() override
     {
@@ -80,30 +70,39 @@ public:
     }
     const std::vector<const std::string *> &fields() const override { return m_order; }
 
+protected:
+    // Column order of the insert, as field indexes.
+    explicit clog_fields(std::initializer_list<int> columns)
+    {
+        for (int i : columns)
+            m_order.push_back(&m_field[i]);
+    }
+
 private:
-    // 0 LogId, 1 LogTime, 2 PrintTime, 3 UserName, 4 HostName, 5 FileName, 6 PrintPage, 7 PrintCopy,
-    // 8 PrintResult.
-    std::string m_field[9];
+    std::string m_field[N];
     std::vector<const std::string *> m_order;
 };
 
-// Fault log: keys 0-9 and A.
-class clog_fault : public clog
+// Print log, keys 0-8: 0 LogId, 1 LogTime, 2 PrintTime, 3 UserName, 4 HostName, 5 FileName, 6 PrintPage,
+// 7 PrintCopy, 8 PrintResult.
+class clog_print : public clog_fields<9>
 {
 public:
-    clog_fault()
-        : m_order{&m_field[0], &m_field[1], &m_field[5], &m_field[2], &m_field[9], &m_field[10],
-                  &m_field[3], &m_field[4], &m_field[6], &m_field[7], &m_field[8]}
+    clog_print() : clog_fields<9>({0, 1, 2, 6, 7, 8, 3, 4, 5}) {}
+    void get_sql(const std::string &table, std::string &sql) override
     {
+        sql = "INSERT OR IGNORE INTO " + table +
+              " (LogId, LogTime, PrintTime, PrintPage, PrintCopy, PrintResult, UserName, HostName, FileName) "
+              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ? );";
     }
-    void set_val(const std::string &token) override
-    {
-        if (token.size() > 2 && token[1] == '_') {
-            const int i = keyIndex(token[0], 11);
-            if (i >= 0)
-                m_field[i] = token.substr(2);
-        }
-    }
+};
+
+// Fault log, keys 0-9 and A: 0 LogId, 1 LogTime, 2 FaultTime, 3 FaultName, 4 RESULT, 5 PrintTime, 6 UserName,
+// 7 HostName, 8 FileName, 9 PrintPage, A PrintCopy.
+class clog_fault : public clog_fields<11>
+{
+public:
+    clog_fault() : clog_fields<11>({0, 1, 5, 2, 9, 10, 3, 4, 6, 7, 8}) {}
     void get_sql(const std::string &table, std::string &sql) override
     {
         sql = "INSERT OR IGNORE INTO " + table +
@@ -111,25 +110,6 @@ public:
               "HostName, FileName) "
               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? );";
     }
-    void init() override
-    {
-        for (std::string &f : m_field)
-            f = " ";
-    }
-    bool is_valid() override
-    {
-        for (const std::string &f : m_field)
-            if (f.empty())
-                return false;
-        return true;
-    }
-    const std::vector<const std::string *> &fields() const override { return m_order; }
-
-private:
-    // 0 LogId, 1 LogTime, 2 FaultTime, 3 FaultName, 4 RESULT, 5 PrintTime, 6 UserName, 7 HostName,
-    // 8 FileName, 9 PrintPage, A PrintCopy.
-    std::string m_field[11];
-    std::vector<const std::string *> m_order;
 };
 
 // Splits one line into tokens and hands them to the record. When the first "]" comes before the first "[",
