@@ -69,6 +69,40 @@ std::string maskedHex(const unsigned char *data, int len)
     return hex;
 }
 
+// Device search, endpoint search, open and claim: the steps every exchange and the download share. Returns
+// USB_OK or the failing step's result; *code and *logName tell whether and with which libusb code the
+// error-name line follows. The exchanges log the endpoint search's value, the download does not.
+int openPrinter(Session &s, const char *fnName, const QString &port, bool logEndpointValue, int *code, bool *logName)
+{
+    libusb_device_descriptor desc;
+    int rv = get_device_descriptor(&desc, &s.key, port);
+    if (rv < 0) {
+        XLOG("*** get_device_descriptor failed! \n");
+        *code = rv, *logName = true;
+        return USB_ERR_DEVICE;
+    }
+    rv = get_device_endpoint(&desc, &s.key);
+    if (rv < 0) {
+        if (logEndpointValue)
+            XLOG("*** get_device_endpoint failed! rv:%d \n", rv);
+        else
+            XLOG("*** get_device_endpoint failed! \n");
+        *code = rv, *logName = true;
+        return USB_ERR_ENDPOINT;
+    }
+    libusb_open(s.key.dev, &s.handle);
+    if (!s.handle) {
+        XLOG("*** Permission denied or Can not find the USB board (Maybe the USB driver has not been "
+             "installed correctly), quit!\n");
+        return USB_ERR_OPEN;
+    }
+    if (s.claim(code) < 0) {
+        *logName = true;
+        return USB_ERR_CLAIM;
+    }
+    return USB_OK;
+}
+
 int exchange(const char *fnName, Variant variant, int vid, int pid, const QString &port, unsigned char *data, int len,
              unsigned char *buf, int size, int *transferred)
 {
@@ -88,34 +122,13 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
     int result = USB_OK;
     int code = 0; // libusb code of the failing call, for the error-name line
     bool logName = false;
-    libusb_device_descriptor desc;
     do {
-        int rv = get_device_descriptor(&desc, &s.key, port);
-        if (rv < 0) {
-            XLOG("*** get_device_descriptor failed! \n");
-            result = USB_ERR_DEVICE, code = rv, logName = true;
+        result = openPrinter(s, fnName, port, true, &code, &logName);
+        if (result != USB_OK)
             break;
-        }
-        rv = get_device_endpoint(&desc, &s.key);
-        if (rv < 0) {
-            XLOG("*** get_device_endpoint failed! rv:%d \n", rv);
-            result = USB_ERR_ENDPOINT, code = rv, logName = true;
-            break;
-        }
-        libusb_open(s.key.dev, &s.handle);
-        if (!s.handle) {
-            XLOG("*** Permission denied or Can not find the USB board (Maybe the USB driver has not been "
-                 "installed correctly), quit!\n");
-            result = USB_ERR_OPEN;
-            break;
-        }
-        if (s.claim(&code) < 0) {
-            result = USB_ERR_CLAIM, logName = true;
-            break;
-        }
 
         int sent = 0;
-        rv = libusb_bulk_transfer(s.handle, s.key.bOutEndpointAddress, data, len, &sent, c_uSendTimeoutMs);
+        int rv = libusb_bulk_transfer(s.handle, s.key.bOutEndpointAddress, data, len, &sent, c_uSendTimeoutMs);
         if (variant == Variant::ThreeSeconds)
             XLOG("<<< Send Data (Hex, len=%d): %s \n", len, maskedHex(data, len).c_str());
         if (rv < 0 || sent < len) {
@@ -385,31 +398,10 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
     int result = USB_OK;
     int code = 0;
     bool logName = false;
-    libusb_device_descriptor desc;
     do {
-        int rv = get_device_descriptor(&desc, &s.key, port);
-        if (rv < 0) {
-            XLOG("*** get_device_descriptor failed! \n");
-            result = USB_ERR_DEVICE, code = rv, logName = true;
+        result = openPrinter(s, fnName, port, false, &code, &logName);
+        if (result != USB_OK)
             break;
-        }
-        rv = get_device_endpoint(&desc, &s.key);
-        if (rv < 0) {
-            XLOG("*** get_device_endpoint failed! \n");
-            result = USB_ERR_ENDPOINT, code = rv, logName = true;
-            break;
-        }
-        libusb_open(s.key.dev, &s.handle);
-        if (!s.handle) {
-            XLOG("*** Permission denied or Can not find the USB board (Maybe the USB driver has not been "
-                 "installed correctly), quit!\n");
-            result = USB_ERR_OPEN;
-            break;
-        }
-        if (s.claim(&code) < 0) {
-            result = USB_ERR_CLAIM, logName = true;
-            break;
-        }
 
         DOV::CCmd cmd(c_nDownloadFrameCapacity);
         cmd.GenerateCmd(7, 0, 13, 1); // read a file block
@@ -419,8 +411,8 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
         cmd.SetCmdLength();
         cmd.SetCmdCRC();
         int sent = 0;
-        rv = libusb_bulk_transfer(s.handle, s.key.bOutEndpointAddress, cmd.m_pBuffer, int(cmd.m_nLength), &sent,
-                                  c_uSendTimeoutMs);
+        int rv = libusb_bulk_transfer(s.handle, s.key.bOutEndpointAddress, cmd.m_pBuffer, int(cmd.m_nLength), &sent,
+                                      c_uSendTimeoutMs);
         if (rv < 0 || sent < int(cmd.m_nLength)) {
             XLOG("*** libusb_bulk_transfer failed!\n");
             result = USB_ERR_SEND, code = rv, logName = rv < 0;
