@@ -489,9 +489,11 @@ void WatermarkForm::UpdateImageLabel()
                     g_listPreviewResults.removeAt(i);
             }
             g_listPreviewResults.append({target, picture, clears});
+            // The page outlives this task: its destructor waits for the task first. Posted under the lock
+            // that the page takes to collect the picture, so the event Qt allocates here is ordered before
+            // the GUI thread frees it even for checkers that cannot see Qt's own event queue.
+            emit target->SgnPreviewReady();
         }
-        // The page outlives this task: its destructor waits for the task first.
-        emit target->SgnPreviewReady();
     }
 }
 
