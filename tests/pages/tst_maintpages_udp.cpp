@@ -4,6 +4,7 @@
 #include "sim/cmd_cleanalign.h"
 #include "sim/udp_printer.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/hexbytes.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
 
@@ -21,15 +22,9 @@ const QString c_ok = QStringLiteral("确  定");
 const QString c_cancel = QStringLiteral("取  消");
 const QString c_connectFailed = QStringLiteral("连接打印机失败，请检查连接状态！");
 
-Bytes fromHex(const char *hex)
-{
-    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-    return Bytes(b.begin(), b.end());
-}
-
-const Bytes c_clean = fromHex("A5 00 07 50 E0 2E 02 01 01 01");
-const Bytes c_reClean = fromHex("A5 00 08 50 E0 2E 02 01 01 12 02");
-const Bytes c_alignPage = fromHex("A5 00 07 50 E0 2E 02 01 01 43");
+const Bytes c_clean = testsupport::hexBytes("A5 00 07 50 E0 2E 02 01 01 01");
+const Bytes c_reClean = testsupport::hexBytes("A5 00 08 50 E0 2E 02 01 01 12 02");
+const Bytes c_alignPage = testsupport::hexBytes("A5 00 07 50 E0 2E 02 01 01 43");
 
 // Two network printers at the simulated printer's address and one with an address no socket accepts.
 void writeNetworkPrinters()

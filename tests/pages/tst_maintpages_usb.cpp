@@ -5,6 +5,7 @@
 #include "pages/alignmentform.h"
 #include "pages/cleanform.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/hexbytes.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
 
@@ -26,15 +27,9 @@ const QString c_cancel = QStringLiteral("取  消");
 const QString c_cleanSent = QStringLiteral("清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。");
 const QString c_alignSent = QStringLiteral("校准任务已发送，请查看打印机，在校准完成前，请勿执行其他动作。");
 
-Bytes fromHex(const char *hex)
-{
-    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-    return Bytes(b.begin(), b.end());
-}
-
-const Bytes c_clean = fromHex("A5 00 07 50 E0 2E 02 01 01 01");
-const Bytes c_reClean = fromHex("A5 00 08 50 E0 2E 02 01 01 12 02");
-const Bytes c_alignPage = fromHex("A5 00 07 50 E0 2E 02 01 01 43");
+const Bytes c_clean = testsupport::hexBytes("A5 00 07 50 E0 2E 02 01 01 01");
+const Bytes c_reClean = testsupport::hexBytes("A5 00 08 50 E0 2E 02 01 01 12 02");
+const Bytes c_alignPage = testsupport::hexBytes("A5 00 07 50 E0 2E 02 01 01 43");
 
 // Two catalogue printers and one whose port names no catalogue model.
 void writeUsbPrinters()
@@ -237,8 +232,8 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList({QStringLiteral("已完成校准。")}));
         const Bytes sent = a.lastRequest();
         QCOMPARE(sent.size(), size_t(39));
-        QCOMPARE(Bytes(sent.begin() + 11, sent.begin() + 15), fromHex("FF FF FF D0"));
-        QCOMPARE(Bytes(sent.begin() + 35, sent.end()), fromHex("00 00 0C 00"));
+        QCOMPARE(Bytes(sent.begin() + 11, sent.begin() + 15), testsupport::hexBytes("FF FF FF D0"));
+        QCOMPARE(Bytes(sent.begin() + 35, sent.end()), testsupport::hexBytes("00 00 0C 00"));
         QCOMPARE(a.state<sim::MaintState>().alignment, (std::array<int, 7>{-6, 0, 0, 0, 0, 0, 6}));
         QVERIFY(child<QPushButton>(page, "buttonFinish")->isHidden());
         QVERIFY(child<QComboBox>(page)->isEnabled());

@@ -3,18 +3,13 @@
 #include "sim/cmd_netsec.h"
 #include "sim/commands.h"
 #include "sim/printer.h"
+#include "tests/support/hexbytes.h"
 
 #include <QtTest>
 
 using sim::Bytes;
 
 namespace {
-
-Bytes fromHex(const char *hex)
-{
-    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-    return Bytes(b.begin(), b.end());
-}
 
 // A DOV request with serial 01 02 03 04, the given command bytes and payload.
 Bytes dovRequest(uint32_t command, const Bytes &payload)
@@ -63,7 +58,7 @@ private slots:
         QFETCH(sim::MaintState::Job, job);
         QFETCH(bool, answered);
         sim::Printer p(0x2C7E, 0xA5, "S");
-        const sim::Answer a = p.answerFor(fromHex(request.constData()));
+        const sim::Answer a = p.answerFor(testsupport::hexBytes(request.constData()));
         const sim::MaintState &s = p.state<sim::MaintState>();
         QCOMPARE(s.jobs.size(), size_t(1));
         QCOMPARE(s.jobs.front(), job);
@@ -78,8 +73,8 @@ private slots:
     void alignmentValuesDecoded()
     {
         sim::Printer p(0x2C7E, 0xA5, "S");
-        p.answerFor(fromHex("A5 00 24 50 E0 2E 11 00 00 00 0D"
-                            "FFFFFFD0 00000030 FFFFFFF8 00000000 00000008 00000028 FFFFF400"));
+        p.answerFor(testsupport::hexBytes("A5 00 24 50 E0 2E 11 00 00 00 0D"
+                                          "FFFFFFD0 00000030 FFFFFFF8 00000000 00000008 00000028 FFFFF400"));
         const sim::MaintState &s = p.state<sim::MaintState>();
         QCOMPARE(s.alignmentCount, 1);
         QCOMPARE(s.jobs.back(), sim::MaintState::Job::AlignmentValues);

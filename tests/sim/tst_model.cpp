@@ -1,6 +1,7 @@
 // The simulated printer's own byte formats and fault switches, without any transport.
 #include "sim/commands.h"
 #include "sim/printer.h"
+#include "tests/support/hexbytes.h"
 
 #include <QtTest>
 
@@ -11,12 +12,6 @@
 using sim::Bytes;
 
 namespace {
-
-Bytes fromHex(const char *hex)
-{
-    const QByteArray b = QByteArray::fromHex(hex);
-    return Bytes(b.begin(), b.end());
-}
 
 // A DOV request header with serial 11 22 33 44 and the given command bytes; payload appended.
 Bytes dovRequest(uint32_t command, const Bytes &payload = {})
@@ -123,8 +118,8 @@ private slots:
             if (b.empty())
                 continue;
             QVERIFY(crcOk(b));
-            QCOMPARE(Bytes(b.begin(), b.begin() + 4), fromHex("4b574652"));
-            QCOMPARE(Bytes(b.begin() + 8, b.begin() + 12), fromHex("11223344"));
+            QCOMPARE(Bytes(b.begin(), b.begin() + 4), testsupport::hexBytes("4b574652"));
+            QCOMPARE(Bytes(b.begin() + 8, b.begin() + 12), testsupport::hexBytes("11223344"));
             QCOMPARE(int(sim::getBe16(b.data() + 16)), int(b.size()) - 18);
             const bool more = k + 1 < blockSizes.size() && blockSizes[k + 1] > 0;
             QCOMPARE(b[18], uint8_t(more ? 0x71 : 0x00));
@@ -161,7 +156,7 @@ private slots:
         QCOMPARE(int(blocks.size()), 1);
         QCOMPARE(blocks[0].size(), size_t(29 + 30));
 
-        const Bytes legacy = fromHex("a5000450e07e00");
+        const Bytes legacy = testsupport::hexBytes("a5000450e07e00");
         p.hostOut(legacy.data(), legacy.size());
         blocks = readAll(p);
         QCOMPARE(int(blocks.size()), 1);
@@ -235,7 +230,7 @@ private slots:
         QCOMPARE(int(got.size()), 1);
         const Bytes &b = got[0];
         QCOMPARE(crcOk(b), which != 0);
-        QCOMPARE(Bytes(b.begin() + 8, b.begin() + 12) == fromHex("11223344"), which != 1);
+        QCOMPARE(Bytes(b.begin() + 8, b.begin() + 12) == testsupport::hexBytes("11223344"), which != 1);
         QCOMPARE(int(sim::getBe16(b.data() + 16)) == int(b.size()) - 18, which != 2);
     }
 
@@ -303,7 +298,7 @@ private slots:
         shape.interfaces[0].endpoints = {{0x02}, {0x83}, {0x84, 3}};
         const Bytes d = sim::usbDescriptors(0x2C7E, 0xAC, shape);
         QCOMPARE(d.size(), size_t(18 + 9 + 9 + 3 * 7));
-        QCOMPARE(Bytes(d.begin() + 8, d.begin() + 12), fromHex("7e2cac00"));
+        QCOMPARE(Bytes(d.begin() + 8, d.begin() + 12), testsupport::hexBytes("7e2cac00"));
         QCOMPARE(int(d[18 + 2] | d[18 + 3] << 8), 9 + 9 + 3 * 7);
         QCOMPARE(d[18 + 9 + 5], uint8_t(7));
         QCOMPARE(d[18 + 9 + 9 + 2], uint8_t(0x02));

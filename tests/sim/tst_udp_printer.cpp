@@ -2,6 +2,7 @@
 #include "sim/cmd_cleanalign.h"
 #include "sim/cmd_netsec.h"
 #include "sim/udp_printer.h"
+#include "tests/support/hexbytes.h"
 
 #include <QtTest>
 
@@ -14,12 +15,6 @@
 using sim::Bytes;
 
 namespace {
-
-Bytes fromHex(const char *hex)
-{
-    const QByteArray b = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-    return Bytes(b.begin(), b.end());
-}
 
 // A client socket talking to 127.0.0.1:9300.
 class Client
@@ -78,9 +73,9 @@ private slots:
         QVERIFY(net.start());
         QVERIFY(net.running());
         Client c;
-        const Bytes clean = fromHex("A5 00 07 50 E0 2E 02 01 01 01");
+        const Bytes clean = testsupport::hexBytes("A5 00 07 50 E0 2E 02 01 01 01");
         c.send(clean);
-        QCOMPARE(c.receive(), fromHex("A5 00 05 50 E0 2E 02 00"));
+        QCOMPARE(c.receive(), testsupport::hexBytes("A5 00 05 50 E0 2E 02 00"));
         QCOMPARE(net.received(), std::vector<Bytes>{clean});
         QCOMPARE(net.answersSent(), 1);
         QCOMPARE(net.printer().state<sim::MaintState>().jobs.size(), size_t(1));
@@ -96,7 +91,7 @@ private slots:
         QVERIFY(net.start());
         Client c;
         net.setSilent(true);
-        const Bytes page = fromHex("A5 00 07 50 E0 2E 02 01 01 43");
+        const Bytes page = testsupport::hexBytes("A5 00 07 50 E0 2E 02 01 01 43");
         c.send(page);
         c.send(netSecRead()); // would be answered first if the switch were ignored
         QTRY_COMPARE(net.received().size(), size_t(2));
@@ -131,7 +126,7 @@ private slots:
         sim::UdpPrinter net;
         QVERIFY(net.start());
         Client c;
-        c.send(fromHex("00 01 02"));
+        c.send(testsupport::hexBytes("00 01 02"));
         c.send(netSecRead());
         const Bytes answer = c.receive();
         QCOMPARE(answer.size(), size_t(30)); // the first datagram back answers the second request
