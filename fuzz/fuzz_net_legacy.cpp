@@ -1,5 +1,5 @@
 // Legacy network answers: header removal and the attribute-record parser.
-#include "pages/netproto.h"
+#include "flows/netproto.h"
 
 #include <cstdint>
 #include <vector>

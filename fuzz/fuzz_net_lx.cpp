@@ -1,5 +1,5 @@
 // DOV network information data and connect mode.
-#include "pages/netproto.h"
+#include "flows/netproto.h"
 
 #include <cstdint>
 #include <vector>

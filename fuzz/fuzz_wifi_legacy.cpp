@@ -1,5 +1,5 @@
 // Legacy Wi-Fi scan listing: the in-place cleaner followed by the line parser, as the page runs them.
-#include "pages/wifiproto.h"
+#include "flows/wifiproto.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
 // LX Wi-Fi scan result records.
-#include "pages/wifiproto.h"
+#include "flows/wifiproto.h"
 
 #include <cstdint>
 #include <vector>

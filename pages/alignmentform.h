@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/baseform.h"
-#include "pages/maintproto.h"
+#include "flows/maintproto.h"
 
 class QLabel;
 class QPushButton;

@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "device/UtilLibusb.h"
-#include "pages/maintproto.h"
+#include "flows/maintproto.h"
 
 #include <QLabel>
 #include <QMessageBox>

@@ -2,7 +2,7 @@
 
 #include "core/baseform.h"
 #include "device/UtilLibusb.h"
-#include "pages/netproto.h"
+#include "flows/netproto.h"
 
 class QComboBox;
 class QLabel;

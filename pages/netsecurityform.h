@@ -2,7 +2,7 @@
 
 #include "core/baseform.h"
 #include "device/UtilLibusb.h"
-#include "pages/netsecproto.h"
+#include "flows/netsecproto.h"
 
 class QLabel;
 class QPushButton;

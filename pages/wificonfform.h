@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/baseform.h"
-#include "pages/wifiproto.h"
+#include "flows/wifiproto.h"
 
 #include <QMessageBox>
 #include <QPointer>

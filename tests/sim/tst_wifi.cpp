@@ -1,6 +1,6 @@
 // The simulated printer's wireless commands, driven with the page's own messages and read back with the
 // page's own parsers (no transport).
-#include "pages/wifiproto.h"
+#include "flows/wifiproto.h"
 #include "sim/cmd_net.h"
 #include "sim/cmd_wifi.h"
 #include "sim/commands.h"

@@ -1,5 +1,5 @@
 #include "device/UtilLog.h"
-#include "pages/netproto.h"
+#include "flows/netproto.h"
 #include "tests/support/testprefix.h"
 
 #include <QtTest>

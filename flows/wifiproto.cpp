@@ -1,4 +1,4 @@
-#include "pages/wifiproto.h"
+#include "flows/wifiproto.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "pages/maintproto.h"
+#include "flows/maintproto.h"
 
 #include "core/messages.h"
 #include "device/UtilLibusb.h"

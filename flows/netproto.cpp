@@ -1,4 +1,4 @@
-#include "pages/netproto.h"
+#include "flows/netproto.h"
 
 #include "core/netutil.h"
 #include "device/UtilLog.h"

@@ -1,5 +1,5 @@
 #include "device/UtilLibusb.h"
-#include "pages/maintproto.h"
+#include "flows/maintproto.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "device/dov.h"
-#include "pages/netsecproto.h"
+#include "flows/netsecproto.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "pages/netsecproto.h"
+#include "flows/netsecproto.h"
 
 #include "core/messages.h"
 #include "device/UtilLog.h"
