@@ -1,0 +1,350 @@
+#include "cli/app.h"
+
+#include "cli/command.h"
+#include "cli/console.h"
+#include "core/messages.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+namespace cli {
+
+namespace {
+
+// Options that every command takes, before or after the command words.
+const QCommandLineOption c_optPrinter({QStringLiteral("p"), QStringLiteral("printer")},
+                                      QStringLiteral("The installed printer to work on, by its name in \"list\"."),
+                                      QStringLiteral("NAME"));
+const QCommandLineOption c_optJson(QStringLiteral("json"),
+                                   QStringLiteral("Print one JSON object with \"ok\", \"message\" and the data."));
+const QCommandLineOption c_optHelp({QStringLiteral("h"), QStringLiteral("help")},
+                                   QStringLiteral("Show this help and exit."));
+const QCommandLineOption c_optVersion(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+
+// A negative number is an argument (alignment values), not an option; it is hidden from the option parser.
+const QString c_strNegativeMark = QStringLiteral("\x01");
+
+// Width of the first column of help texts.
+constexpr int c_iHelpColumn = 30;
+
+QString programName(const QStringList &args)
+{
+    return args.isEmpty() ? QStringLiteral("printer-toolbox-cli") : QFileInfo(args.first()).fileName();
+}
+
+QString padded(const QString &text)
+{
+    return text.size() + 2 > c_iHelpColumn ? text + QStringLiteral("\n") + QString(c_iHelpColumn, QLatin1Char(' '))
+                                           : text.leftJustified(c_iHelpColumn);
+}
+
+QString optionLine(const QCommandLineOption &option)
+{
+    QStringList names;
+    for (const QString &name : option.names())
+        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    QString text = names.join(QStringLiteral(", "));
+    if (option.names().first().size() > 1)
+        text.prepend(QStringLiteral("    "));
+    if (!option.valueName().isEmpty())
+        text += QLatin1Char(' ') + option.valueName();
+    return QStringLiteral("  ") + padded(text) + option.description() + QLatin1Char('\n');
+}
+
+QString exitStatusHelp()
+{
+    return QStringLiteral("Exit status:\n"
+                          "  0  done\n"
+                          "  1  the printer refused, the exchange failed or a file could not be written\n"
+                          "  2  the command line is wrong; nothing was done\n"
+                          "  3  the printer's model or connection does not offer this feature\n"
+                          "  4  no installed printer has the name given\n");
+}
+
+QString commonOptionsHelp(bool withPrinter)
+{
+    QString text;
+    if (withPrinter)
+        text += optionLine(c_optPrinter);
+    text += optionLine(c_optJson) + optionLine(c_optHelp);
+    return text;
+}
+
+QString programHelp(const QString &program)
+{
+    QString text = QStringLiteral("Usage: %1 [--json] COMMAND [ARGUMENTS] [-p NAME]\n\n"
+                                  "Network settings, wireless connection and maintenance of Zorvex laser printers.\n\n"
+                                  "Commands:\n")
+                       .arg(program);
+    for (const Command &c : commands())
+        text += QStringLiteral("  ") + padded(c.words) + c.summary + QLatin1Char('\n');
+    text += QStringLiteral("\nOptions:\n") + commonOptionsHelp(true) + optionLine(c_optVersion);
+    text += QStringLiteral("\n\"%1 COMMAND --help\" describes a command.\n\n").arg(program) + exitStatusHelp();
+    return text;
+}
+
+QString usageLine(const QString &program, const Command &c)
+{
+    QString line = program + QLatin1Char(' ') + c.words;
+    if (c.printer == PrinterUse::Required)
+        line += QStringLiteral(" -p NAME");
+    else if (c.printer == PrinterUse::Optional)
+        line += QStringLiteral(" [-p NAME]");
+    if (!c.synopsis.isEmpty())
+        line += QLatin1Char(' ') + c.synopsis;
+    return line;
+}
+
+QString commandHelp(const QString &program, const Command &c)
+{
+    QString text = QStringLiteral("Usage: %1\n\n%2\n\nOptions:\n").arg(usageLine(program, c), c.summary);
+    for (const QCommandLineOption &o : c.options)
+        text += optionLine(o);
+    text += commonOptionsHelp(c.printer != PrinterUse::None) + QLatin1Char('\n') + exitStatusHelp();
+    return text;
+}
+
+QString groupHelp(const QString &program, const QString &group)
+{
+    QString text = QStringLiteral("Usage:\n");
+    for (const Command &c : commands()) {
+        if (c.words.section(QLatin1Char(' '), 0, 0) == group)
+            text += QStringLiteral("  ") + usageLine(program, c) + QLatin1Char('\n');
+    }
+    text += QStringLiteral("\n\"%1 %2 SUBCOMMAND --help\" describes a subcommand.\n").arg(program, group);
+    return text;
+}
+
+bool isNegativeNumber(const QString &token)
+{
+    static const QRegularExpression number(QStringLiteral("^-[0-9]+$"));
+    return number.match(token).hasMatch();
+}
+
+// Whether token is one of the common options that take no value.
+bool isFlag(const QString &token)
+{
+    return token == QLatin1String("--json") || token == QLatin1String("-h") || token == QLatin1String("--help") ||
+           token == QLatin1String("--version");
+}
+
+bool isPrinterOption(const QString &token)
+{
+    return token == QLatin1String("-p") || token == QLatin1String("--printer");
+}
+
+struct Output
+{
+    Console &console;
+    QString program;
+    bool json = false;
+
+    int finish(const Reply &reply)
+    {
+        const int code = exitCodeOf(reply.outcome.status);
+        if (json) {
+            QJsonObject object = reply.data;
+            object.insert(QStringLiteral("ok"), reply.outcome.ok());
+            object.insert(QStringLiteral("message"), reply.outcome.message);
+            if (!reply.detail.isEmpty())
+                object.insert(QStringLiteral("detail"), reply.detail);
+            console.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+        }
+        if (reply.outcome.ok()) {
+            if (!json) {
+                if (!reply.outcome.message.isEmpty())
+                    console.out(reply.outcome.message + QLatin1Char('\n'));
+                console.out(reply.text);
+            }
+        } else {
+            QString line = program + QStringLiteral(": ") + reply.outcome.message;
+            if (!reply.detail.isEmpty())
+                line += QStringLiteral(" (") + reply.detail + QLatin1Char(')');
+            console.err(line + QLatin1Char('\n'));
+            if (code == c_iExitUsage && !json)
+                console.err(QStringLiteral("Try \"%1 --help\".\n").arg(program));
+        }
+        return code;
+    }
+
+    int usage(const QString &why) { return finish(usageError(why)); }
+};
+
+const Command *findCommand(const QString &words)
+{
+    for (const Command &c : commands()) {
+        if (c.words == words)
+            return &c;
+    }
+    return nullptr;
+}
+
+bool isGroup(const QString &word)
+{
+    for (const Command &c : commands()) {
+        if (c.words.startsWith(word + QLatin1Char(' ')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int exitCodeOf(flow::Status status)
+{
+    switch (status) {
+    case flow::Status::Ok:
+        return c_iExitOk;
+    case flow::Status::Failed:
+        return c_iExitFailed;
+    case flow::Status::Unsupported:
+        return c_iExitUnsupported;
+    case flow::Status::NoPrinter:
+        return c_iExitNoPrinter;
+    case flow::Status::Invalid:
+        return c_iExitUsage;
+    }
+    return c_iExitFailed;
+}
+
+Reply usageError(const QString &why)
+{
+    return replyOf({flow::Status::Invalid, why});
+}
+
+flow::Progress Context::progress(const QString &text)
+{
+    if (json || !console.outIsTerminal())
+        return {};
+    return [this, text](const QString &counter) {
+        // Carriage return and erase to the line end: the line is rewritten in place.
+        console.out(QStringLiteral("\r\x1b[K") + text + QStringLiteral("  ") + counter);
+        progressShown = true;
+    };
+}
+
+void Context::endProgress()
+{
+    if (progressShown)
+        console.out(QStringLiteral("\r\x1b[K"));
+    progressShown = false;
+}
+
+int run(const QStringList &argsIn, Console &console)
+{
+    Output output{console, programName(argsIn)};
+    const QString &program = output.program;
+    const QStringList args = argsIn.mid(1);
+
+    // Common options may come before the command words; the words are the first tokens that are no option.
+    QStringList leading;
+    int i = 0;
+    for (; i < args.size(); ++i) {
+        const QString &t = args.at(i);
+        if (isFlag(t) || t.startsWith(QLatin1String("--printer="))) {
+            leading << t;
+        } else if (isPrinterOption(t)) {
+            if (i + 1 >= args.size()) {
+                output.json = leading.contains(QStringLiteral("--json"));
+                return output.usage(QStringLiteral("missing value after %1").arg(t));
+            }
+            leading << t << args.at(++i);
+        } else if (t.startsWith(QLatin1Char('-'))) {
+            output.json = leading.contains(QStringLiteral("--json")) || args.contains(QStringLiteral("--json"));
+            return output.usage(QStringLiteral("unknown option %1").arg(t));
+        } else {
+            break;
+        }
+    }
+    output.json = args.contains(QStringLiteral("--json"));
+    const bool help = args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+
+    if (i >= args.size()) {
+        if (help) {
+            console.out(programHelp(program));
+            return c_iExitOk;
+        }
+        if (leading.contains(QStringLiteral("--version"))) {
+            console.out(program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+            return c_iExitOk;
+        }
+        return output.usage(QStringLiteral("no command given"));
+    }
+
+    QString words = args.at(i++);
+    if (isGroup(words)) {
+        if (i >= args.size() || args.at(i).startsWith(QLatin1Char('-'))) {
+            if (help) {
+                console.out(groupHelp(program, words));
+                return c_iExitOk;
+            }
+            return output.usage(QStringLiteral("\"%1\" needs a subcommand").arg(words));
+        }
+        words += QLatin1Char(' ') + args.at(i++);
+    }
+    const Command *command = findCommand(words);
+    if (!command)
+        return output.usage(QStringLiteral("unknown command \"%1\"").arg(words));
+
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(c_optJson);
+    parser.addOption(c_optHelp);
+    if (command->printer != PrinterUse::None)
+        parser.addOption(c_optPrinter);
+    for (const QCommandLineOption &o : command->options)
+        parser.addOption(o);
+
+    QStringList tokens{program};
+    tokens << leading;
+    for (int k = i; k < args.size(); ++k)
+        tokens << (isNegativeNumber(args.at(k)) ? c_strNegativeMark + args.at(k) : args.at(k));
+    if (!parser.parse(tokens))
+        return output.usage(parser.errorText());
+    if (parser.isSet(c_optHelp)) {
+        console.out(commandHelp(program, *command));
+        return c_iExitOk;
+    }
+
+    QStringList positional = parser.positionalArguments();
+    for (QString &p : positional) {
+        if (p.startsWith(c_strNegativeMark))
+            p.remove(0, c_strNegativeMark.size());
+    }
+    if (positional.size() < command->minArgs || positional.size() > command->maxArgs) {
+        if (positional.size() > command->maxArgs)
+            return output.usage(QStringLiteral("unexpected argument \"%1\"").arg(positional.at(command->maxArgs)));
+        return output.usage(QStringLiteral("usage: %1").arg(usageLine(program, *command)));
+    }
+
+    Context ctx(parser, console);
+    ctx.json = output.json;
+    ctx.args = positional;
+    const QString name = command->printer == PrinterUse::None ? QString() : parser.value(c_optPrinter);
+    if (command->printer == PrinterUse::Required && name.isEmpty())
+        return output.usage(QStringLiteral("%1 needs --printer NAME").arg(words));
+    if (!name.isEmpty()) {
+        bool found = false;
+        for (const stPrinterInfo &p : zorvex::readPrinterList(zorvex::printerListPath())) {
+            if (p.Name == name) {
+                ctx.printer = p;
+                ctx.hasPrinter = found = true;
+                break;
+            }
+        }
+        if (!found) {
+            Reply r;
+            r.outcome = {flow::Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+            r.detail = QStringLiteral("no installed printer is named \"%1\"").arg(name);
+            return output.finish(r);
+        }
+    }
+
+    const Reply reply = command->run(ctx);
+    ctx.endProgress();
+    return output.finish(reply);
+}
+
+} // namespace cli

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "cli/console.h"
+#include "core/printerinfo.h"
+#include "flows/flow.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The subcommands of the command-line tool: each one parses its options, runs one flow and hands back what to
+// print. The tool's exit status follows the outcome.
+namespace cli {
+
+enum ExitCode
+{
+    c_iExitOk = 0,          // done
+    c_iExitFailed = 1,      // the printer refused, the exchange failed or a file could not be written
+    c_iExitUsage = 2,       // the command line is wrong (nothing was done)
+    c_iExitUnsupported = 3, // the printer's model or connection does not offer the feature
+    c_iExitNoPrinter = 4    // no installed printer has the name given
+};
+
+int exitCodeOf(flow::Status status);
+
+// What a subcommand hands back.
+struct Reply
+{
+    flow::Outcome outcome;
+    QJsonObject data; // added to the JSON object beside "ok" and "message"
+    QString text;     // human output on standard output (after the message when there is one)
+    QString detail;   // why it failed, for the terminal and the JSON "detail" (the message is the GUI's text)
+};
+
+inline Reply replyOf(const flow::Outcome &outcome)
+{
+    Reply r;
+    r.outcome = outcome;
+    return r;
+}
+
+// A wrong value in the command line: exit 2, nothing was done.
+Reply usageError(const QString &why);
+
+struct Context
+{
+    Context(QCommandLineParser &p, Console &c) : parser(p), console(c) {}
+
+    QCommandLineParser &parser;
+    Console &console;
+    bool json = false;
+    QStringList args;      // the positional arguments after the command words
+    stPrinterInfo printer; // the printer named by --printer, for commands that take one
+    bool hasPrinter = false;
+
+    // Shows progress beside text on a terminal (never in JSON mode or when standard output is not a terminal).
+    flow::Progress progress(const QString &text);
+    // Ends the progress line, if one was shown.
+    void endProgress();
+
+    bool progressShown = false;
+};
+
+using Handler = Reply (*)(Context &ctx);
+
+enum class PrinterUse
+{
+    None,     // the command works on no printer
+    Optional, // --printer NAME narrows what the command shows
+    Required  // the command works on the printer --printer NAME names
+};
+
+struct Command
+{
+    QString words;                     // "network set"
+    QString synopsis;                  // the arguments, for the usage line
+    QString summary;                   // one line for the command list
+    QList<QCommandLineOption> options; // besides --printer, --json and --help
+    int minArgs = 0;                   // positional arguments accepted
+    int maxArgs = 0;
+    PrinterUse printer = PrinterUse::None;
+    Handler run = nullptr;
+};
+
+// Every subcommand, in the order of the help text.
+const QList<Command> &commands();
+
+// The subcommand tables of each feature (cmd_*.cpp).
+QList<Command> listCommands();
+
+} // namespace cli

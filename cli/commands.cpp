@@ -1,0 +1,15 @@
+#include "cli/command.h"
+
+namespace cli {
+
+const QList<Command> &commands()
+{
+    static const QList<Command> all = [] {
+        QList<Command> list;
+        list << listCommands();
+        return list;
+    }();
+    return all;
+}
+
+} // namespace cli

@@ -1,0 +1,32 @@
+#include "cli/features.h"
+
+#include "core/models.h"
+
+namespace cli {
+
+QStringList supportedFeatures(const stPrinterInfo &printer)
+{
+    const bool usb = printer.ConnectType == 1;
+    int vid = 0;
+    int pid = 0;
+    const bool known = usb && zorvex::findPrinterVidPid(printer.Port, vid, pid);
+    const uint32_t flags = zorvex::modelCapFlags(printer.Model);
+    // Watermark and identity look the product ID up by the model's display name; they never talk to the printer.
+    const bool byName = zorvex::isK9LxProductId(zorvex::productIdOfModelName(printer.Model));
+
+    QStringList features;
+    if (known && (flags & (c_uCapEthernet | c_uCapWifi)))
+        features << QStringLiteral("network");
+    if (known && (flags & c_uCapWifi))
+        features << QStringLiteral("wifi");
+    // Cleaning and alignment reach a network printer by UDP at its address.
+    if (known || !usb)
+        features << QStringLiteral("clean") << QStringLiteral("align");
+    if (known && zorvex::isK9LxProductId(pid))
+        features << QStringLiteral("netsec") << QStringLiteral("logs");
+    if (byName)
+        features << QStringLiteral("watermark") << QStringLiteral("identity");
+    return features;
+}
+
+} // namespace cli

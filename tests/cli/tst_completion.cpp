@@ -1,0 +1,132 @@
+// The bash completion installed with the command-line tool offers every command, subcommand and option that the
+// tool's own help lists, and the installed printers' names after --printer.
+#include <QtTest>
+
+namespace {
+
+QString shellQuoted(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace
+
+class TestCompletion : public QObject
+{
+    Q_OBJECT
+    QString m_build;
+    QTemporaryDir m_dir;
+
+    QString cli() const { return m_build + "/cli/printer-toolbox-t520-cli"; }
+
+    QByteArray help(const QStringList &args)
+    {
+        QProcess p;
+        p.start(cli(), args);
+        if (!p.waitForFinished(30000) || p.exitCode() != 0)
+            return QByteArray();
+        return p.readAllStandardOutput();
+    }
+
+    // The words the completion offers for each command line (the last word being completed), one list each.
+    QList<QStringList> complete(const QList<QStringList> &lines, const QString &completionFile)
+    {
+        QString script = QStringLiteral(". %1\n").arg(shellQuoted(completionFile));
+        script += QStringLiteral("comp() { COMP_WORDS=(\"$@\"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                                 "COMPREPLY=(); _printer_toolbox_t520_cli; local IFS='|'; "
+                                 "echo \"${COMPREPLY[*]}\"; }\n");
+        for (const QStringList &line : lines) {
+            script += QStringLiteral("comp printer-toolbox-t520-cli");
+            for (const QString &word : line)
+                script += QLatin1Char(' ') + shellQuoted(word);
+            script += QLatin1Char('\n');
+        }
+        QProcess bash;
+        bash.start("bash", {"-c", script});
+        if (!bash.waitForFinished(30000) || bash.exitCode() != 0)
+            return {};
+        QList<QStringList> offered;
+        for (const QByteArray &out : bash.readAllStandardOutput().split('\n'))
+            offered.append(QString::fromUtf8(out).split('|', Qt::SkipEmptyParts));
+        return offered;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_build = QDir(QCoreApplication::applicationDirPath() + "/..").canonicalPath();
+        QVERIFY2(QFileInfo(cli()).isExecutable(), qPrintable(cli()));
+    }
+
+    void offersWhatTheHelpLists()
+    {
+        // The commands in the program's help: "  words   summary" after "Commands:".
+        const QString programHelp = QString::fromUtf8(help({"--help"}));
+        const QString commandList = programHelp.section("Commands:\n", 1).section("\n\n", 0, 0);
+        QStringList commands;
+        const QRegularExpression line("^  (\\S+(?: \\S+)?)(?:  |$)", QRegularExpression::MultilineOption);
+        for (auto it = line.globalMatch(commandList); it.hasNext();)
+            commands << it.next().captured(1);
+        QVERIFY2(commands.contains("list"), qPrintable(programHelp));
+
+        QList<QStringList> queries;
+        QList<QStringList> expected;
+        for (const QString &command : commands) {
+            const QStringList words = command.split(' ');
+            // Each word of the command, completed from its first letter.
+            for (int i = 0; i < words.size(); ++i) {
+                queries << words.mid(0, i) + QStringList{words.at(i).left(1)};
+                expected << QStringList{words.at(i)};
+            }
+            // The command's options, completed from "--".
+            const QString commandHelp = QString::fromUtf8(help(words + QStringList{"--help"}));
+            QStringList options;
+            const QRegularExpression option("(--[a-z0-9-]+)");
+            for (auto it = option.globalMatch(commandHelp.section("Options:\n", 1).section("\n\n", 0, 0));
+                 it.hasNext();)
+                options << it.next().captured(1);
+            QVERIFY2(options.contains("--json"), qPrintable(command));
+            queries << words + QStringList{"--"};
+            expected << options;
+        }
+
+        const QList<QStringList> offered = complete(queries, m_build + "/packaging/t520/printer-toolbox-t520-cli");
+        QVERIFY(offered.size() >= queries.size());
+        for (int i = 0; i < queries.size(); ++i) {
+            for (const QString &word : expected.at(i))
+                QVERIFY2(offered.at(i).contains(word), qPrintable(queries.at(i).join(' ') + " does not offer " + word +
+                                                                  ": " + offered.at(i).join(' ')));
+        }
+    }
+
+    void offersPrinterNames()
+    {
+        // The same completion with the prefix pointing at a list of our own.
+        QFile original(m_build + "/packaging/t520/printer-toolbox-t520-cli");
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray text = original.readAll();
+        text.replace("/opt/zorvex/zorvex-printer-t520/", (m_dir.path() + "/").toUtf8());
+        const QString file = m_dir.filePath("completion.bash");
+        QFile copy(file);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(text);
+        copy.close();
+        QVERIFY(QDir().mkpath(m_dir.filePath("cfg")));
+        QFile list(m_dir.filePath("cfg/printerlist.ini"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("[Main]\nCount=3\n[printer_0]\nName=Office A\n[printer_1]\nName=Lab\n[printer_2]\nName=Office B\n");
+        list.close();
+
+        const QList<QStringList> offered = complete({{"list", "-p", "Off"}, {"list", "--printer", ""}}, file);
+        QVERIFY(offered.size() >= 2);
+        // Quoted for the shell, as they are inserted into the command line.
+        QCOMPARE(offered.at(0), (QStringList{"Office\\ A", "Office\\ B"}));
+        QCOMPARE(offered.at(1), (QStringList{"Office\\ A", "Lab", "Office\\ B"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompletion)
+#include "tst_completion.moc"
