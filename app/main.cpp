@@ -1,33 +1,54 @@
 #include "app/startup.h"
 #include "app/widget.h"
-#include "core/messages.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QMessageBox>
-#include <QPushButton>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
     qputenv("QT_FONT_DPI", "96");
     qputenv("QT_ENABLE_FONTCONFIG_UPDATE", "0");
+    // Qt reads this attribute when the application object is made; set later it has no effect.
+    QApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
 
     QApplication app(argc, argv);
 
-    if (CheckIsRunning()) {
-        const QString title = QString::fromUtf8(msg::c_szAppTitle);
-        QMessageBox box(QMessageBox::Information, title, title + QStringLiteral("已经处于运行中！"), QMessageBox::Ok);
-        box.button(QMessageBox::Ok)->setText(QString::fromUtf8(msg::c_szButtonOk));
-        box.exec();
+    const StartOptions options = ParseStartOptions(QCoreApplication::arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n%s", qPrintable(QCoreApplication::applicationName()),
+                     qPrintable(options.error), qPrintable(options.helpText));
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(qPrintable(options.helpText), stdout);
         return 0;
     }
 
-    QApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+    if (CheckIsRunning())
+        return ShowAlreadyRunning();
+
     const QString family = ApplicationFontFamily();
     QApplication::setFont(QFont(family, 10));
     app.setStyleSheet(ApplicationStyleSheet(family));
 
-    Widget window;
-    window.show();
-    return app.exec();
+    int exitCode = 0;
+    {
+        Widget window;
+        if (options.page != Widget::PageHome)
+            window.SlotChangeForm(options.page);
+        window.show();
+        exitCode = app.exec();
+    }
+
+    // A flow still running (the application was told to quit while its waiting box was open) finishes its
+    // exchange and releases the printer first. The application object would wait for it without limit.
+    if (!WaitForRunningFlows(c_iExitWaitMs)) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(exitCode);
+    }
+    return exitCode;
 }

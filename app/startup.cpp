@@ -1,47 +1,113 @@
 #include "app/startup.h"
 
-#include "core/paths.h"
+#include "app/widget.h"
+#include "core/clock.h"
+#include "core/messagebox.h"
+#include "core/messages.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFontDatabase>
-#include <QProcess>
-#include <QStringList>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QThreadPool>
 
 namespace {
-constexpr int c_iProcessNameLength = 15; // ps shows command names cut to 15 characters
-constexpr int c_iPsTimeoutMs = 5000;     // ps lists the processes at once; never wait longer than this
+constexpr int c_iLockRetryMs = 50; // pause between two tries of a held instance lock
 } // namespace
 
-int CountProcessMatches(const QByteArray &psListing, const QString &name)
+QString InstanceLockPath(const QString &appName)
 {
-    const QString wanted = name.left(c_iProcessNameLength);
-    int count = 0;
-    for (const QByteArray &rawLine : psListing.split('\n')) {
-        const int nul = rawLine.indexOf('\0');
-        const QString line = QString::fromLocal8Bit(nul < 0 ? rawLine : rawLine.left(nul));
-        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (parts.size() < 4)
-            continue;
-        if (parts.at(3).trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
-            ++count;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty() || appName.isEmpty())
+        return QString();
+    return dir + QLatin1Char('/') + appName + QStringLiteral(".lock");
+}
+
+InstanceLock TakeInstanceLock(const QString &path, int waitMs)
+{
+    InstanceLock result;
+    if (path.isEmpty())
+        return result;
+    auto lock = std::make_unique<QLockFile>(path);
+    // Only an owner that has ended makes a lock stale; by default Qt would also take over the lock of a
+    // window that has simply been open for more than 30 s.
+    lock->setStaleLockTime(0);
+    for (int waited = 0;; waited += c_iLockRetryMs) {
+        if (lock->tryLock(0)) {
+            result.lock = std::move(lock);
+            return result;
+        }
+        if (lock->error() != QLockFile::LockFailedError)
+            return result; // the lock cannot be made here at all: no sign of another instance
+        if (waited >= waitMs) {
+            result.otherInstance = true;
+            return result;
+        }
+        zorvex::sleepMs(c_iLockRetryMs);
     }
-    return count;
 }
 
 bool CheckIsRunning()
 {
-    QDir().mkpath(zorvex::installPrefix() + QStringLiteral("tool/"));
-
-    // ps is run directly and read in-process: no shell ever sees the executable's name.
-    QProcess ps;
-    ps.start(QStringLiteral("ps"), {QStringLiteral("-A")}, QIODevice::ReadOnly);
-    if (!ps.waitForFinished(c_iPsTimeoutMs)) {
-        ps.kill();
-        ps.waitForFinished();
+    static InstanceLock held;
+    if (held.lock)
         return false;
+    held = TakeInstanceLock(InstanceLockPath(QCoreApplication::applicationName()));
+    return held.otherInstance;
+}
+
+int ShowAlreadyRunning()
+{
+    const QString title = QString::fromUtf8(msg::c_szAppTitle);
+    QMessageBox box(QMessageBox::Information, title, title + QStringLiteral("已经处于运行中！"), QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(msg::c_szButtonOk));
+    zorvex::widenForTitle(box);
+    box.exec();
+    return 0;
+}
+
+StartOptions ParseStartOptions(const QStringList &arguments)
+{
+    StartOptions options;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(msg::c_szAppTitle));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Show this help and exit."));
+    const QCommandLineOption pageOption(QStringLiteral("page"),
+                                        QStringLiteral("Open the feature page NAME: %1.")
+                                            .arg(Widget::PageNames().join(QStringLiteral(", "))),
+                                        QStringLiteral("NAME"));
+    parser.addOption(helpOption);
+    parser.addOption(pageOption);
+    options.helpText = parser.helpText();
+
+    if (!parser.parse(arguments)) {
+        options.error = parser.errorText();
+        return options;
     }
-    return CountProcessMatches(ps.readAllStandardOutput(), QCoreApplication::applicationName()) > 1;
+    if (!parser.positionalArguments().isEmpty()) {
+        options.error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        return options;
+    }
+    options.help = parser.isSet(helpOption);
+    if (parser.isSet(pageOption)) {
+        const QString name = parser.value(pageOption);
+        const int index = Widget::PageIndexOf(name);
+        if (index <= 0) {
+            options.error = QStringLiteral("Unknown page '%1'; one of: %2.")
+                                .arg(name, Widget::PageNames().join(QStringLiteral(", ")));
+            return options;
+        }
+        options.page = index;
+    }
+    return options;
+}
+
+bool WaitForRunningFlows(int timeoutMs)
+{
+    return QThreadPool::globalInstance()->waitForDone(timeoutMs);
 }
 
 QString ApplicationFontFamily()

@@ -16,6 +16,36 @@
 #include <QIcon>
 #include <QStackedWidget>
 
+namespace {
+struct PageName
+{
+    const char *name;
+    int index;
+};
+constexpr PageName c_pageNames[] = {
+    {"network", Widget::PageNet},       {"wifi", Widget::PageWifiConf},   {"clean", Widget::PageClean},
+    {"align", Widget::PageAlignment},   {"watermark", Widget::PageWatermark}, {"logs", Widget::PageAudit},
+    {"netsec", Widget::PageNetSecurity}, {"identity", Widget::PageIdentity},
+};
+} // namespace
+
+QStringList Widget::PageNames()
+{
+    QStringList names;
+    for (const PageName &page : c_pageNames)
+        names << QLatin1String(page.name);
+    return names;
+}
+
+int Widget::PageIndexOf(const QString &name)
+{
+    for (const PageName &page : c_pageNames) {
+        if (name == QLatin1String(page.name))
+            return page.index;
+    }
+    return -1;
+}
+
 Widget::Widget(QWidget *parent) : QWidget(parent)
 {
     if (objectName().isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 class QStackedWidget;
@@ -33,6 +34,11 @@ public:
     };
 
     explicit Widget(QWidget *parent = nullptr);
+
+    // Names of the feature pages on the command line ("--page NAME") and in the desktop entry's actions.
+    static QStringList PageNames();
+    // Index of the feature page called name; -1 for an unknown name.
+    static int PageIndexOf(const QString &name);
 
     QStackedWidget *stack() const { return m_pStackedWidget; }
 

@@ -1,13 +1,62 @@
 #include "core/baseform.h"
 
+#include "core/messagebox.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/netutil.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+#include <QPainter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+namespace {
+
+// The printer selector. While it lists no printer it says that none is installed and, in its tool tip, how to
+// add one. (Qt 5 does not draw a combo box's own placeholder text, and setting it would change which entry a
+// refill selects.)
+class PrinterSelector : public QComboBox
+{
+public:
+    explicit PrinterSelector(QWidget *parent) : QComboBox(parent)
+    {
+        setToolTip(QString::fromUtf8(msg::c_szAddPrinterHint));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (count() > 0) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).adjusted(2, 0, -1, 0);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(QString::fromUtf8(msg::c_szNoPrinterInstalled), Qt::ElideRight,
+                                                  field.width()));
+    }
+
+    bool event(QEvent *event) override
+    {
+        // The tool tip explains the empty selector only.
+        if (event->type() == QEvent::ToolTip && count() > 0)
+            return true;
+        return QComboBox::event(event);
+    }
+};
+
+} // namespace
 
 BaseForm::BaseForm(QWidget *parent) : QWidget(parent)
 {
@@ -15,17 +64,21 @@ BaseForm::BaseForm(QWidget *parent) : QWidget(parent)
     resize(400, 420);
 
     m_pLabelTitle = new QLabel(this);
+    m_pLabelTitle->setObjectName(QStringLiteral("labelTitle"));
     m_pLabelTitle->resize(150, 26);
     m_pLabelTitle->move(10, 10);
     QFont titleFont = m_pLabelTitle->font();
     titleFont.setPointSize(15);
     m_pLabelTitle->setFont(titleFont);
+    // The application's style sheet sets every widget's font size, which would win over the font above; a
+    // style sheet of the label's own wins over the application's.
+    m_pLabelTitle->setStyleSheet(QStringLiteral("font-size: 15pt;"));
 
     m_pLabelPrinterName = new QLabel(QStringLiteral("打印机名称"), this);
     m_pLabelPrinterName->resize(115, 18);
     m_pLabelPrinterName->move(35, 50);
 
-    m_pComboBoxDevice = new QComboBox(this);
+    m_pComboBoxDevice = new PrinterSelector(this);
     m_pComboBoxDevice->resize(220, 20);
     m_pComboBoxDevice->move(150, 50);
     m_pComboBoxDevice->clear();
@@ -35,6 +88,14 @@ BaseForm::BaseForm(QWidget *parent) : QWidget(parent)
     m_pButtonBack->resize(80, 26);
     m_pButtonBack->move((width() - m_pButtonBack->width()) / 2, 360);
     connect(m_pButtonBack, SIGNAL(clicked()), this, SLOT(OnButtonBackClicked()));
+
+    // Escape leaves the page as the back button does. While a flow runs its modal box takes the keys, and a
+    // page that disables its back button disables this way back too.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this]() {
+        if (m_pButtonBack->isEnabled() && m_pButtonBack->isVisible())
+            OnButtonBackClicked();
+    });
 }
 
 QList<stPrinterInfo> BaseForm::GetPrinterInfo()
@@ -78,6 +139,7 @@ int BaseForm::ShowMessageBoxOk(QString text)
 {
     QMessageBox box(QMessageBox::Information, QString::fromUtf8(msg::c_szAppTitle), text, QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QString::fromUtf8(msg::c_szButtonOk));
+    zorvex::widenForTitle(box);
     return box.exec();
 }
 
@@ -88,6 +150,7 @@ int BaseForm::ShowMessageBoxOkCancel(QString text)
     box.button(QMessageBox::Ok)->setText(QString::fromUtf8(msg::c_szButtonOk));
     box.button(QMessageBox::Cancel)->setText(QString::fromUtf8(msg::c_szButtonCancel));
     box.setDefaultButton(QMessageBox::Cancel);
+    zorvex::widenForTitle(box);
     return box.exec();
 }
 

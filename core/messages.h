@@ -10,20 +10,32 @@ inline constexpr const char *c_szButtonCancel = "取  消";
 inline constexpr const char *c_szSelectPrinter = "请选择一个打印机进行操作！";
 inline constexpr const char *c_szSelectUsbPrinter = "请选择通过USB连接的打印机进行操作！";
 inline constexpr const char *c_szUnsupportedModel = "不支持该打印机型号！";
+// An empty printer selector: the driver has recorded no printer (shown in the selector, and how to add one
+// in its tool tip).
+inline constexpr const char *c_szNoPrinterInstalled = "未找到已安装的打印机";
+inline constexpr const char *c_szAddPrinterHint = "未找到已安装的打印机。请先安装打印机驱动并添加打印机，再回到本页。";
 
 // Transport results as the pages report them.
 inline constexpr const char *c_szUsbInitFailed = "设备接口初始化失败！";                         // -1
 inline constexpr const char *c_szConnectFailed = "连接打印机失败，请检查连接状态！";             // -2 .. -5, UDP
 inline constexpr const char *c_szCommFailed = "与打印机通信失败，请检查打印机状态并重新尝试！"; // -6, -7
 inline constexpr const char *c_szUnknownError = "未知错误！";
+// A matching USB printer was found but this user may not open it: the package's udev rule gives the user at
+// the seat access, and it applies when the printer is plugged in.
+inline constexpr const char *c_szUsbAccessDenied =
+    "连接打印机失败：没有访问该USB打印机的权限！请拔下打印机的USB线后重新插入，使打印工具安装的udev规则生效。";
 
-// Message for a USB exchange result other than 0.
+// Set by the USB exchange on the thread that ran it: opening a matching printer failed for lack of permission
+// (LIBUSB_ERROR_ACCESS). The exchange clears it when it starts its device search.
+inline thread_local bool t_bUsbAccessDenied = false;
+
+// Message for a USB exchange result other than 0, for the exchange that last ran on this thread.
 inline const char *transportErrorText(int code)
 {
     if (code == -1)
         return c_szUsbInitFailed;
     if (code >= -5 && code <= -2)
-        return c_szConnectFailed;
+        return t_bUsbAccessDenied ? c_szUsbAccessDenied : c_szConnectFailed;
     if (code == -6 || code == -7)
         return c_szCommFailed;
     return c_szUnknownError;

@@ -1,5 +1,6 @@
 #include "device/UtilLibusb.h"
 
+#include "core/messages.h"
 #include "device/UtilLibusb_p.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
@@ -90,7 +91,8 @@ int openPrinter(Session &s, const char *fnName, const QString &port, bool logEnd
         *code = rv, *logName = true;
         return USB_ERR_ENDPOINT;
     }
-    libusb_open(s.key.dev, &s.handle);
+    if (libusb_open(s.key.dev, &s.handle) == LIBUSB_ERROR_ACCESS)
+        msg::t_bUsbAccessDenied = true;
     if (!s.handle) {
         XLOG("*** Permission denied or Can not find the USB board (Maybe the USB driver has not been "
              "installed correctly), quit!\n");
@@ -263,6 +265,7 @@ int init_libusb()
 
 int get_device_descriptor(libusb_device_descriptor *desc, userDevice *dev, QString port)
 {
+    msg::t_bUsbAccessDenied = false;
     libusb_device **devs = nullptr;
     const ssize_t count = libusb_get_device_list(nullptr, &devs);
     if (count < 0)
@@ -279,7 +282,10 @@ int get_device_descriptor(libusb_device_descriptor *desc, userDevice *dev, QStri
         if (desc->idVendor != dev->idVendor || desc->idProduct != dev->idProduct)
             continue;
         libusb_device_handle *handle = nullptr;
-        if (libusb_open(devs[i], &handle) != 0 || !handle)
+        const int opened = libusb_open(devs[i], &handle);
+        if (opened == LIBUSB_ERROR_ACCESS)
+            msg::t_bUsbAccessDenied = true;
+        if (opened != 0 || !handle)
             continue;
         unsigned char serial[c_iSerialBufferSize] = {};
         const int rv = libusb_get_string_descriptor_ascii(handle, desc->iSerialNumber, serial, sizeof serial);
