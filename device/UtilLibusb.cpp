@@ -5,9 +5,12 @@
 #include "device/UtilLog.h"
 #include "device/dov.h"
 
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +31,9 @@ constexpr uint8_t c_ucWifiRecordMark = 0x28;      // marker byte of a wireless c
 constexpr uint8_t c_ucWifiPasswordType = 0x11;    // record type of the Wi-Fi password
 constexpr int c_iWifiRecordsOffset = 16;          // first record of the legacy wireless configuration
 constexpr int c_iWifiRecordHeader = 4;            // mark, type, 16-bit value length
+
+std::atomic<unsigned int> g_uBlockMs{c_uBlockTimeoutMs};
+std::atomic<unsigned int> g_uBlockTotalMs{c_uBlockTotalMs};
 
 enum class Variant
 {
@@ -153,7 +159,11 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
 
         // Block loop: block k of the answer lands at 256 * k (each read is placed one byte past the end of the
         // previous one). The answer ends with a block shorter than 255 bytes once the bytes counted exceed the
-        // first block's length field.
+        // first block's length field. Each read waits at most the block time-out, and all of them together at
+        // most the answer's deadline, so a printer that stops sending mid-answer cannot hold the exchange.
+        const BlockLoopLimits limits = blockLoopLimits();
+        QElapsedTimer elapsed;
+        elapsed.start();
         int sum = 0;
         for (;;) {
             if (sum >= size) {
@@ -163,8 +173,17 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
                 result = USB_ERR_RECV;
                 break;
             }
+            const qint64 left = qint64(limits.totalMs) - elapsed.elapsed();
+            if (left <= 0) {
+                XLOG("*** answer not complete within %u ms! \n", limits.totalMs);
+                *transferred = 0;
+                result = USB_ERR_RECV, code = LIBUSB_ERROR_TIMEOUT, logName = true;
+                break;
+            }
+            // libusb reads a time-out of 0 as "no limit": never pass it.
+            const unsigned int timeout = std::max(1u, unsigned(std::min<qint64>(limits.blockMs, left)));
             int t = 0;
-            rv = libusb_bulk_transfer(s.handle, s.key.bInEndpointAddress, buf + sum, size - sum, &t, c_uNoTimeout);
+            rv = libusb_bulk_transfer(s.handle, s.key.bInEndpointAddress, buf + sum, size - sum, &t, timeout);
             if (rv < 0) {
                 XLOG(recvFailed);
                 *transferred = t;
@@ -194,6 +213,19 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
 } // namespace
 
 namespace usbdetail {
+
+BlockLoopLimits blockLoopLimits()
+{
+    return {g_uBlockMs.load(), g_uBlockTotalMs.load()};
+}
+
+BlockLoopLimits setBlockLoopLimits(BlockLoopLimits limits)
+{
+    const BlockLoopLimits previous = blockLoopLimits();
+    g_uBlockMs = limits.blockMs;
+    g_uBlockTotalMs = limits.totalMs;
+    return previous;
+}
 
 userDevice makeKey(int vid, int pid)
 {

@@ -14,7 +14,19 @@ constexpr uint8_t c_ucBulkTransfer = 2;                // endpoint transfer type
 constexpr unsigned int c_uSendTimeoutMs = 3000;        // every request write
 constexpr unsigned int c_uRecvTimeoutMs = 60000;       // answer of USBSendRecvData
 constexpr unsigned int c_uRecvTimeout3sMs = 3000;      // answer of USBSendRecvData_3s, each download packet
-constexpr unsigned int c_uNoTimeout = 0;               // libusb: wait without limit (block loop)
+constexpr unsigned int c_uBlockTimeoutMs = 60000;      // each block read of the block loop
+constexpr unsigned int c_uBlockTotalMs = 120000;       // all block reads of one answer together
+
+// Time limits of the block loop (USBSendRecvData_LXWIFI). A printer that sends a full block and then falls
+// silent ends the exchange as a receive failure once a limit runs out.
+struct BlockLoopLimits
+{
+    unsigned int blockMs = c_uBlockTimeoutMs;
+    unsigned int totalMs = c_uBlockTotalMs;
+};
+BlockLoopLimits blockLoopLimits();
+// Replaces the limits for the whole process (tests shorten them); returns the previous ones.
+BlockLoopLimits setBlockLoopLimits(BlockLoopLimits limits);
 
 // A search key with the fixed class and transfer-type settings.
 userDevice makeKey(int vid, int pid);

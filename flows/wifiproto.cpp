@@ -1,5 +1,7 @@
 #include "flows/wifiproto.h"
 
+#include <QTextCodec>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -172,8 +174,26 @@ QVector<WifiInfo> parseLxRecords(const unsigned char *buf, int len)
 
 void sortBySignal(QVector<WifiInfo> &list)
 {
+    // An unknown level (0) would otherwise rank above every real one and be preselected.
+    const auto rank = [](const WifiInfo &w) { return w.signal == 0 ? INT_MAX : w.signal; };
     std::stable_sort(list.begin(), list.end(),
-                     [](const WifiInfo &a, const WifiInfo &b) { return a.signal < b.signal; });
+                     [&rank](const WifiInfo &a, const WifiInfo &b) { return rank(a) < rank(b); });
+}
+
+QString displayName(const QByteArray &ssid)
+{
+    QTextCodec::ConverterState utf8State;
+    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(ssid.constData(), ssid.size(), &utf8State);
+    if (utf8State.invalidChars == 0)
+        return utf8;
+    // Not UTF-8: most often a name set up on a Chinese system in its local encoding.
+    if (QTextCodec *gb = QTextCodec::codecForName("GB18030")) {
+        QTextCodec::ConverterState gbState;
+        const QString local = gb->toUnicode(ssid.constData(), ssid.size(), &gbState);
+        if (gbState.invalidChars == 0)
+            return local;
+    }
+    return QString::fromLatin1(ssid);
 }
 
 bool isEthernetAnswer(const unsigned char *answer, int len)

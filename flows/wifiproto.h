@@ -9,7 +9,7 @@
 // One wireless network as the printer reported it in a scan.
 struct WifiInfo
 {
-    QByteArray ssid;        // network name as received (UTF-8)
+    QByteArray ssid;        // network name exactly as received (usually UTF-8)
     QByteArray encryption;  // legacy: text of the "Extra:" line after its first colon; LX: "0x" + security byte
     bool encrypted = false; // the network needs a password
     int signal = 0;         // magnitude of the level in dBm (-45 dBm is 45); smaller is stronger; 0 when unknown
@@ -71,8 +71,12 @@ QVector<WifiInfo> parseLegacyListing(const unsigned char *buf, int len);
 // unusable or no record fits.
 QVector<WifiInfo> parseLxRecords(const unsigned char *buf, int len);
 
-// Sorts by signal, strongest (smallest magnitude) first.
+// Sorts by signal, strongest (smallest magnitude) first; networks of unknown signal (0) last. Stable.
 void sortBySignal(QVector<WifiInfo> &list);
+
+// A network name to show: the bytes as UTF-8 when they are UTF-8, else as GB18030 when they are valid there,
+// else one character per byte. Only for display: the bytes themselves are what a join sends.
+QString displayName(const QByteArray &ssid);
 
 // Legacy connection-type answer (raw, with its packet header): true when it holds the code 0x6374 with an
 // empty value, i.e. the printer is on Ethernet.

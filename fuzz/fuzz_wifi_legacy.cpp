@@ -9,8 +9,12 @@ using namespace wifi;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     std::vector<unsigned char> buf(data, data + size);
-    if (FormatWifiBuf(buf.data(), static_cast<int>(buf.size())))
-        parseLegacyListing(buf.data(), static_cast<int>(buf.size()));
+    if (FormatWifiBuf(buf.data(), static_cast<int>(buf.size()))) {
+        QVector<WifiInfo> list = parseLegacyListing(buf.data(), static_cast<int>(buf.size()));
+        sortBySignal(list);
+        for (const WifiInfo &w : list)
+            displayName(w.ssid);
+    }
     parseLegacyListing(data, static_cast<int>(size));
     return 0;
 }

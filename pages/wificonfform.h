@@ -3,17 +3,12 @@
 #include "core/baseform.h"
 #include "flows/wifiproto.h"
 
-#include <QMessageBox>
-#include <QPointer>
 #include <QVector>
 
 class QLineEdit;
 
-namespace DOV {
-class CCmd;
-}
-
-// Wireless page: lets a USB printer scan for networks and joins it to the chosen one.
+// Wireless page: lets a USB printer scan for networks and joins it to the chosen one. A view: the scan and the
+// join run as flows (flows/wififlow.h) on a worker behind a waiting box.
 class WifiConfForm : public BaseForm
 {
     Q_OBJECT
@@ -23,36 +18,13 @@ public:
 
     void InitForm() override;
 
-    void ShowWaitingBox(QString const &text);
-    void CloseWaitingBox();
-
-    // True when the printer is on Ethernet.
-    bool GetNetConnectStatus(int vid, int pid, QString port);
-    bool GetNetConnectStatus_LX(int vid, int pid, QString port, unsigned char const *payload);
-
-    // Run a scan and hand back the raw answer (legacy) or the record list (LX) in out, which holds outSize bytes.
-    bool get_WifiInfo_USB(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen);
-    bool get_WifiInfo_USB_LX(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen);
-
-    bool FormatWifiBuf(unsigned char *buf, int count);
-    void ParseRecvWifiBuf(unsigned char *buf, int len);
-    void ParseRecvWifiBuf_LX(unsigned char *buf, int len);
+    // Fills the network combo box from the list, one item per network (its name as best decoded), or the
+    // single hint "未找到WiFi网络" when the list is empty.
     void UpdateWifiComboBox();
-
-    // Legacy configuration message in out (outSize bytes); its length, or 0 when out is missing, a text is empty
-    // or the message does not fit.
-    unsigned GetWiFiParam(QString const &ssid, QString const &password, bool encrypted, QString const &encryption,
-                          unsigned char *out, int outSize);
-    // LX configuration frame in cmd (capacity set by the caller); false when the payload does not fit.
-    bool GetWiFiParam_LX(QString const &ssid, QString const &password, QString encryption, DOV::CCmd &cmd);
-    int set_WifiInfo_USB(int vid, int pid, QString port, unsigned char *message, int length, unsigned char *answer,
-                         int answerSize, int *answerLen);
-    int Check_WifiConnectStatus(int vid, int pid, QString port, unsigned char *answer, int answerSize, int *answerLen);
 
     // What the page shows and holds, for callers that inspect it.
     const QVector<WifiInfo> &wifiList() const { return m_vecWifiList; }
     const WifiInfo &selection() const { return m_stSelected; }
-    QMessageBox *waitingBox() const { return m_pWaitingBox; }
 
 public slots:
     void OnButtonGetClicked();
@@ -60,15 +32,17 @@ public slots:
     void OnWifiSelected(int index);
 
 protected slots:
+    // A list belongs to the printer that scanned it: choosing another printer forgets it.
     void OnComboBoxDeviceChanged(int index) override;
 
-private:
-    void ConnectLX(int vid, int pid, const QString &port);
-    void ConnectLegacy(int vid, int pid, const QString &port);
-    bool CheckPrinter(stPrinterInfo &info, int &vid, int &pid);
-
+protected:
     QVector<WifiInfo> m_vecWifiList;
     WifiInfo m_stSelected;
+
+private:
+    void ClearNetworks();
+
+    stPrinterInfo m_stScannedBy; // printer whose scan filled the list
 
     QLabel *m_pLabelWifi;
     QComboBox *m_pComboBoxWifi;
@@ -76,5 +50,4 @@ private:
     QLabel *m_pLabelPassword;
     QLineEdit *m_pLineEditPassword;
     QPushButton *m_pButtonSet;
-    QPointer<QMessageBox> m_pWaitingBox;
 };

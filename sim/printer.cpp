@@ -399,7 +399,9 @@ InResult Printer::hostIn(size_t maxLen)
         return r;
     }
     bool have = false;
-    if (m_faults.reply == Faults::Reply::Ok && !cut)
+    // Silent with a cut: the answer's first transfers come, then the printer falls silent.
+    const bool silentAtCut = m_faults.reply == Faults::Reply::Silent && m_faults.cutAfterTransfers >= 0;
+    if ((m_faults.reply == Faults::Reply::Ok || silentAtCut) && !cut)
         r.data = nextTransfer(have);
     if (!have) {
         if (m_faults.reply == Faults::Reply::Silent)

@@ -66,7 +66,8 @@ struct Faults
     };
     // Fail: the first IN transfer stalls. Never: the answer never comes; the pending IN transfer is ended at
     // once with a bus error rather than left to its time-out. Silent: the IN transfer is left pending until
-    // libusb's own time-out really runs out (only for a deliberate time-out test with a short time-out).
+    // libusb's own time-out really runs out (only for a deliberate time-out test with a short time-out); with
+    // cutAfterTransfers the answer's first transfers come and the rest stays pending that way.
     Reply reply = Reply::Ok;
 
     // From that transfer on the device is gone (ENODEV) until it is replugged. AtCut: when the answer is cut

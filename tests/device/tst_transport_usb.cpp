@@ -3,6 +3,7 @@
 #include "sim/testbed.h"
 
 #include "device/UtilLibusb.h"
+#include "device/UtilLibusb_p.h"
 #include "device/UtilLog.h"
 #include "tests/support/testprefix.h"
 
@@ -413,6 +414,55 @@ private slots:
         }
         QVERIFY2(logText().contains(logLine), qPrintable(logText()));
         checkGivenBack(p);
+    }
+
+    // A printer that stops sending after full blocks: each block read ends at the block time-out, all of them
+    // together at the answer's deadline, whichever comes first; then the exchange fails as a receive failure.
+    void blockLoopSilentPrinter_data()
+    {
+        QTest::addColumn<int>("dataLen");
+        QTest::addColumn<int>("blocksSent");
+        QTest::addColumn<unsigned>("blockMs");
+        QTest::addColumn<unsigned>("totalMs");
+        QTest::addColumn<int>("expectedMs");
+        QTest::newRow("silent after the first block") << 271 << 1 << 250u << 10000u << 250;
+        QTest::newRow("silent after two of four blocks") << 226 + 227 * 2 + 100 << 2 << 250u << 10000u << 250;
+        QTest::newRow("deadline before the block time-out") << 271 << 1 << 10000u << 300u << 300;
+        QTest::newRow("silent from the start") << 271 << 0 << 250u << 10000u << 250;
+    }
+    void blockLoopSilentPrinter()
+    {
+        QFETCH(int, dataLen);
+        QFETCH(int, blocksSent);
+        QFETCH(unsigned, blockMs);
+        QFETCH(unsigned, totalMs);
+        QFETCH(int, expectedMs);
+        sim::Printer &p = m_tb.attach(c_vid, c_pid, "SER1");
+        p.faults().reply = sim::Faults::Reply::Silent;
+        p.faults().cutAfterTransfers = blocksSent;
+        const usbdetail::BlockLoopLimits saved = usbdetail::setBlockLoopLimits({blockMs, totalMs});
+        std::vector<unsigned char> buf(8196, 0);
+        int got = -1;
+        QElapsedTimer timer;
+        timer.start();
+        const int rc =
+            runExchange(BlockLoop, portOf("SER1"), dovRequest(uint16_t(dataLen)), buf.data(), int(buf.size()), &got);
+        const qint64 ms = timer.elapsed();
+        usbdetail::setBlockLoopLimits(saved);
+        QCOMPARE(rc, -7);
+        QCOMPARE(got, 0);
+        QVERIFY2(ms >= expectedMs - 20 && ms < expectedMs + 2000, qPrintable(QString::number(ms)));
+        const QString log = logText();
+        QCOMPARE(log.count("*** iRecvSize = 255 \n"), blocksSent);
+        QVERIFY(log.contains("*** error=LIBUSB_ERROR_TIMEOUT \n"));
+        checkGivenBack(p);
+    }
+
+    void blockLoopLimitsByDefault()
+    {
+        // One minute per block read, two for the whole answer.
+        QCOMPARE(usbdetail::blockLoopLimits().blockMs, 60000u);
+        QCOMPARE(usbdetail::blockLoopLimits().totalMs, 120000u);
     }
 
     void passwordMaskedInTheLog()

@@ -9,6 +9,8 @@
 #include "sim/testbed.h"
 
 #include "pages/netform.h"
+#include "core/waitingbox.h"
+#include "flows/wififlow.h"
 #include "pages/wificonfform.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
@@ -124,6 +126,11 @@ public:
         for (int i = 0; i < box->count(); ++i)
             out << box->itemText(i);
         return out;
+    }
+    void list(const QVector<WifiInfo> &networks)
+    {
+        m_vecWifiList = networks;
+        UpdateWifiComboBox();
     }
 };
 
@@ -248,11 +255,14 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         if (lx) {
-            std::vector<unsigned char> buf(wifi::c_iScanBufferSize, 0);
-            int len = 0;
-            QCOMPARE(page.get_WifiInfo_USB_LX(c_vid, c_pidLx, c_lxPort, buf.data(), int(buf.size()), &len), framed);
-            if (framed)
-                page.ParseRecvWifiBuf_LX(buf.data(), len);
+            // The catalogue's LX models have no wireless interface, so the page refuses them: the LX scan runs
+            // on its own, and its result goes to the page as a scan's would.
+            const flow::WifiScanResult r = flow::wifiusb::scanLx({c_vid, c_pidLx, c_lxPort});
+            QCOMPARE(r.listed, framed);
+            if (!r.message.isEmpty())
+                WifiConfForm::ShowMessageBoxOk(r.message);
+            if (r.listed)
+                page.list(r.networks);
         } else {
             page.m_pComboBoxDevice->setCurrentIndex(0);
             page.OnButtonGetClicked();
@@ -263,7 +273,7 @@ private slots:
             QVERIFY(page.items() == QStringList{c_noNetwork} || page.items().isEmpty());
         else
             QCOMPARE(page.items(), before);
-        QVERIFY(!page.waitingBox());
+        QVERIFY(page.findChildren<WaitingBox *>().isEmpty());
         p.answerWith(nullptr);
     }
 };

@@ -237,6 +237,36 @@ private slots:
         QCOMPARE(describe(list), (QStringList{"near1|45|0|", "near2|45|0|", "far|70|0|"}));
     }
 
+    void unknownSignalSortsLast()
+    {
+        QVector<WifiInfo> list(4);
+        const char *names[] = {"unknown1", "far", "unknown2", "near"};
+        const int signals_[] = {0, 90, 0, 30};
+        for (int i = 0; i < 4; ++i) {
+            list[i].ssid = names[i];
+            list[i].signal = signals_[i];
+        }
+        wifi::sortBySignal(list);
+        QCOMPARE(describe(list), (QStringList{"near|30|0|", "far|90|0|", "unknown1|0|0|", "unknown2|0|0|"}));
+    }
+
+    void displayNames_data()
+    {
+        QTest::addColumn<QByteArray>("ssid");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ASCII") << QByteArray("HomeNet") << "HomeNet";
+        QTest::newRow("UTF-8") << QByteArray("\xE5\x8A\x9E\xE5\x85\xAC") << "办公";
+        QTest::newRow("GBK") << QByteArray("\xB0\xEC\xB9\xAB") << "办公";
+        QTest::newRow("neither: one character per byte") << QByteArray("a\xFF\x80") << "a\u00FF\u0080";
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+    void displayNames()
+    {
+        QFETCH(QByteArray, ssid);
+        QFETCH(QString, shown);
+        QCOMPARE(wifi::displayName(ssid), shown);
+    }
+
     void legacyConfigBytes()
     {
         const QByteArray msg = wifi::buildLegacyConfig("abc", "12345678", 4);

@@ -1,20 +1,21 @@
-// The wireless page driven against simulated printers through the real libusb: scan, selection and joining
-// for legacy and LX printers, refusals, transport failures and the diagnostic log.
+// The wireless page driven against simulated printers through the real libusb: what it shows and sends for a
+// scan and a join, refusals, the list that belongs to one printer, and the waiting box. The flows' outcome for
+// each printer answer is tested without widgets in tests/flows/tst_wififlow_usb.cpp.
 #include "sim/cmd_net.h"
 #include "sim/cmd_wifi.h"
 #include "sim/testbed.h"
 
-#include "core/paths.h"
 #include "device/UtilLog.h"
+#include "core/waitingbox.h"
 #include "pages/wificonfform.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -109,18 +110,6 @@ QStringList sampleNamesBySignal()
     return names;
 }
 
-QByteArray allLogText()
-{
-    QByteArray text;
-    const QDir dir(zorvex::installPrefix() + QStringLiteral("tool"));
-    for (const QString &name : dir.entryList(QDir::Files)) {
-        QFile f(dir.filePath(name));
-        if (f.open(QIODevice::ReadOnly))
-            text += f.readAll();
-    }
-    return text;
-}
-
 // Request counts by kind, from the requests a printer took.
 int countRequests(const sim::Printer &p, const Bytes &prefix, size_t offset = 0)
 {
@@ -133,8 +122,11 @@ int countRequests(const sim::Printer &p, const Bytes &prefix, size_t offset = 0)
 }
 
 const Bytes c_statusQuery(wifi::c_szStatusQuery, wifi::c_szStatusQuery + sizeof(wifi::c_szStatusQuery));
-const Bytes c_dovStatus(wifi::c_szDovNetStatus, wifi::c_szDovNetStatus + 4);
-const Bytes c_dovScanState(wifi::c_szDovScanState, wifi::c_szDovScanState + 4);
+
+bool noWaitingBox(const QWidget &page)
+{
+    return page.findChildren<WaitingBox *>().isEmpty();
+}
 
 } // namespace
 
@@ -175,18 +167,6 @@ class TestWifiConfFormUsb : public QObject
         QCOMPARE(page.wifiItems(), sampleNamesBySignal());
     }
 
-    // Runs the LX scan exchanges and the LX parser on the page (the scan button refuses LX models).
-    static void scanLx(Page &page)
-    {
-        std::vector<unsigned char> buf(wifi::c_iScanBufferSize, 0);
-        int len = 0;
-        QVERIFY(page.get_WifiInfo_USB_LX(c_vid, c_pidLx, "usb://Zorvex/TQ-108?serial=WIFI108", buf.data(),
-                                         int(buf.size()), &len));
-        page.ParseRecvWifiBuf_LX(buf.data(), len);
-        QCOMPARE(page.wifiItems(), sampleNamesBySignal());
-        page.choosePrinter(LxRow);
-    }
-
 private slots:
     void initTestCase()
     {
@@ -214,34 +194,6 @@ private slots:
         QCOMPARE(page.m_pComboBoxDevice->count(), 4);
     }
 
-    void waitingBox()
-    {
-        testsupport::freshInstallPrefix();
-        testsupport::writePrinterList(c_printerList);
-        SetLogEnable(true);
-        Page page;
-        page.show();
-        page.ShowWaitingBox("first");
-        QPointer<QMessageBox> box = page.waitingBox();
-        QVERIFY(box);
-        QVERIFY(box->isVisible());
-        QVERIFY(!box->isModal());
-        QCOMPARE(box->windowTitle(), QString("请稍候"));
-        QCOMPARE(box->icon(), QMessageBox::Information);
-        QVERIFY(box->buttons().isEmpty());
-        QCOMPARE(box->parentWidget(), &page);
-        page.ShowWaitingBox("second"); // the same box, new text
-        QCOMPARE(page.waitingBox(), box.data());
-        QCOMPARE(box->text(), QString("second"));
-        page.CloseWaitingBox();
-        QVERIFY(!page.waitingBox());
-        QVERIFY(!box->isVisible());
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!box); // deleted
-        page.CloseWaitingBox();
-        QVERIFY(allLogText().contains("CloseWaitingBox called but m_pWaitingBox is nullptr"));
-    }
-
     void legacyScanAndJoin()
     {
         sim::Printer &p = legacyPrinter();
@@ -262,7 +214,7 @@ private slots:
         testsupport::MessageBoxAnswerer answerer;
         page.OnButtonSetClicked();
         QCOMPARE(answerer.onlyText(), c_connected);
-        QVERIFY(!page.waitingBox());
+        QVERIFY(noWaitingBox(page));
 
         const auto &s = p.state<sim::WifiState>();
         QCOMPARE(QString::fromStdString(s.configuredSsid), QString("办公室网络"));
@@ -276,7 +228,7 @@ private slots:
         checkGivenBack(p);
     }
 
-    void legacyWrongPasswordFailsAfterFiftyQueries()
+    void legacyWrongPasswordFails()
     {
         sim::Printer &p = legacyPrinter();
         testsupport::FakeClock clock;
@@ -286,14 +238,49 @@ private slots:
         page.chooseNetwork("HomeNet");
         page.password()->setText("not-the-password");
         testsupport::MessageBoxAnswerer answerer;
-        QElapsedTimer timer;
-        timer.start();
         page.OnButtonSetClicked();
         QCOMPARE(answerer.onlyText(), c_failed);
         QCOMPARE(countRequests(p, c_statusQuery), 50);
-        QCOMPARE(clock.sleptMs(), 1000 + 4000 + 50 * 1000);
-        QVERIFY(!page.waitingBox());
-        qInfo("50 status queries took %lld ms", timer.elapsed());
+        QVERIFY(noWaitingBox(page));
+    }
+
+    // While the join polls, the waiting box shows its text and the query count beside it; it is gone before
+    // the outcome is shown. Waits here really last a twentieth of what the flow asks for, so the box ticks.
+    void waitingBoxShowsTheCount()
+    {
+        sim::Printer &p = legacyPrinter();
+        p.state<sim::WifiState>().joinAtQuery = 4;
+        Page page;
+        page.show();
+        page.InitForm();
+        {
+            testsupport::FakeClock clock;
+            scan(page);
+        }
+        page.chooseNetwork("HomeNet");
+        page.password()->setText("homepass1");
+        const zorvex::SleepFunction previous =
+            zorvex::setSleepFunction([](int ms) { QThread::msleep(static_cast<unsigned long>(ms / 20)); });
+        QStringList shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&page, &shown]() {
+            for (WaitingBox *box : page.findChildren<WaitingBox *>()) {
+                if (box->isVisible() && (shown.isEmpty() || shown.last() != box->text()))
+                    shown << box->text();
+            }
+        });
+        watch.start(10);
+        testsupport::MessageBoxAnswerer answerer;
+        page.OnButtonSetClicked();
+        watch.stop();
+        zorvex::setSleepFunction(previous);
+        QCOMPARE(answerer.onlyText(), c_connected);
+        QVERIFY(noWaitingBox(page));
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown.first().startsWith("连接WIFI中  ......"), qPrintable(shown.join('|')));
+        const QRegularExpression counted("^连接WIFI中  ......  [0-4]/50$");
+        QVERIFY2(std::any_of(shown.begin(), shown.end(), [&](const QString &t) { return counted.match(t).hasMatch(); }),
+                 qPrintable(shown.join('|')));
     }
 
     void legacyEthernetPrinterRefused()
@@ -311,131 +298,118 @@ private slots:
         QCOMPARE(clock.sleepCount(), 0);
     }
 
-    void openNetworkWithoutPasswordBuildsNothing()
+    // An open network of a legacy printer: its password field is hidden, and 连接 joins it even when the
+    // hidden field still holds an earlier password (that is not sent).
+    void legacyOpenNetworkJoins()
     {
         sim::Printer &p = legacyPrinter();
         testsupport::FakeClock clock;
-        testsupport::freshInstallPrefix();
-        testsupport::writePrinterList(c_printerList);
-        SetLogEnable(true);
         Page page;
         page.show();
         page.InitForm();
         scan(page);
+        page.password()->setText("left-over");
         page.chooseNetwork("CoffeeShop");
         QVERIFY(!page.password()->isVisible());
-        const size_t before = p.requests().size();
         testsupport::MessageBoxAnswerer answerer;
         page.OnButtonSetClicked();
-        QCOMPARE(answerer.texts(), QStringList());
-        QCOMPARE(p.requests().size(), before);
-        QVERIFY(!page.waitingBox());
-        QVERIFY(allLogText().contains("Failed to build WiFi config data"));
+        QCOMPARE(answerer.onlyText(), c_connected);
+        const auto &s = p.state<sim::WifiState>();
+        QCOMPARE(s.configuredSsid, std::string("CoffeeShop"));
+        QCOMPARE(s.configuredPassword, std::string());
+        QCOMPARE(s.configuredSecurity, 0u);
     }
 
-    void legacyUnexpectedConfigAnswer()
+    // Enter in the password field presses 连接, the page's default button.
+    void enterInThePasswordJoins()
     {
-        // An answer that is not a printer message: the user is told it failed and no status is polled.
         sim::Printer &p = legacyPrinter();
-        p.state<sim::WifiState>().legacyConfigAnswer = Bytes{0x5A, 0x00, 0x10, 0x50, 0xE0, 0, 0, 0, 0, 0};
         testsupport::FakeClock clock;
         Page page;
+        page.show();
+        page.InitForm();
+        scan(page);
+        page.chooseNetwork("HomeNet");
+        QVERIFY(page.findChild<QPushButton *>(QStringLiteral("buttonSet"))->isDefault());
+        QTest::keyClicks(page.password(), "homepass1");
+        testsupport::MessageBoxAnswerer answerer;
+        QTest::keyClick(page.password(), Qt::Key_Return);
+        QCOMPARE(answerer.onlyText(), c_connected);
+        QCOMPARE(p.state<sim::WifiState>().configuredSsid, std::string("HomeNet"));
+    }
+
+    // A network of unknown signal is listed last and not preselected.
+    void unknownSignalSortsLast()
+    {
+        sim::Printer &p = legacyPrinter();
+        auto &networks = p.state<sim::WifiState>().networks;
+        networks = {{"Far", -80, true, "x", "wpa_ie=30", 0x30, {}},
+                    {"Unknown", 0, false, {}, {}, 0, {}},
+                    {"Near", -40, true, "y", "wpa_ie=30", 0x30, {}}};
+        testsupport::FakeClock clock;
+        Page page;
+        page.InitForm();
+        page.choosePrinter(LegacyRow);
+        testsupport::MessageBoxAnswerer answerer;
+        page.OnButtonGetClicked();
+        QCOMPARE(page.wifiItems(), (QStringList{"Near", "Far", "Unknown"}));
+        QCOMPARE(page.selection().ssid, QByteArray("Near"));
+    }
+
+    // A name in GBK is shown decoded and joined with its own bytes.
+    void nonUtf8NameShownAndJoined()
+    {
+        const std::string gbk = "\xCB\xC4\xC2\xA5"; // 四楼 in GBK
+        sim::Printer &p = legacyPrinter();
+        p.state<sim::WifiState>().networks = {{gbk, -40, true, "gbkpass1", "wpa_ie=30140100", 0x30, {}}};
+        testsupport::FakeClock clock;
+        Page page;
+        page.InitForm();
+        page.choosePrinter(LegacyRow);
+        testsupport::MessageBoxAnswerer answerer;
+        page.OnButtonGetClicked();
+        QCOMPARE(page.wifiItems(), QStringList{"四楼"});
+        page.password()->setText("gbkpass1");
+        page.OnButtonSetClicked();
+        QCOMPARE(answerer.onlyText(), c_connected);
+        QCOMPARE(p.state<sim::WifiState>().configuredSsid, gbk);
+    }
+
+    // The list belongs to the printer that scanned it: choosing another printer clears it, and a printer
+    // without a wireless interface is refused by 连接 before anything is sent.
+    void otherPrinterClearsTheList_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("LX model without wireless") << int(LxRow) << "该机型不支持WIFI！";
+        QTest::newRow("network printer") << int(NetworkRow) << "请选择通过USB连接的打印机进行操作！";
+    }
+    void otherPrinterClearsTheList()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        legacyPrinter();
+        sim::Printer &lx = lxPrinter();
+        testsupport::FakeClock clock;
+        Page page;
+        page.show();
         page.InitForm();
         scan(page);
         page.chooseNetwork("HomeNet");
         page.password()->setText("homepass1");
+        page.choosePrinter(row);
+        QCOMPARE(page.wifiItems(), QStringList{"刷新WiFi列表"});
+        QVERIFY(page.wifiList().isEmpty());
+        QVERIFY(page.selection().ssid.isEmpty());
+        QVERIFY(page.password()->text().isEmpty());
         testsupport::MessageBoxAnswerer answerer;
         page.OnButtonSetClicked();
-        QCOMPARE(answerer.onlyText(), c_failed);
-        QCOMPARE(countRequests(p, c_statusQuery), 0);
-        QVERIFY(!page.waitingBox());
-    }
-
-    void lxScanAndJoin()
-    {
-        sim::Printer &p = lxPrinter();
-        auto &s = p.state<sim::WifiState>();
-        s.scanDoneAtQuery = 4;
-        s.joinAtQuery = 3;
-        testsupport::FakeClock clock;
-        Page page;
-        page.InitForm();
-        scanLx(page);
-        QCOMPARE(countRequests(p, c_dovScanState, 21), 4);
-        QCOMPARE(clock.sleptMs(), 4 * 1000);
-        QCOMPARE(page.wifiList().at(0).encryption, QByteArray("0x30"));
-
-        page.chooseNetwork("办公室网络");
-        QCOMPARE(page.selection().encryption, QByteArray("0xdd"));
-        page.password()->setText("office2024");
-        testsupport::MessageBoxAnswerer answerer;
-        page.OnButtonSetClicked();
-        QCOMPARE(answerer.onlyText(), c_connected);
-        QVERIFY(!page.waitingBox());
-        QCOMPARE(QString::fromStdString(s.configuredSsid), QString("办公室网络"));
-        QCOMPARE(QString::fromStdString(s.configuredPassword), QString("office2024"));
-        QCOMPARE(s.configuredSecurity, 0xDDu);
-        QCOMPARE(countRequests(p, c_dovStatus, 21), 3);
-        QCOMPARE(clock.sleptMs(), 4 * 1000 + 3 * 1000);
-        checkGivenBack(p);
-    }
-
-    void lxJoinFails_data()
-    {
-        QTest::addColumn<QString>("password");
-        QTest::addColumn<int>("joinAt");
-        QTest::addColumn<int>("queries");
-        QTest::newRow("stuck connecting") << "labsecret" << 0 << 15;
-        QTest::newRow("wrong password") << "wrong" << 2 << 2;
-    }
-
-    void lxJoinFails()
-    {
-        QFETCH(QString, password);
-        QFETCH(int, joinAt);
-        QFETCH(int, queries);
-        sim::Printer &p = lxPrinter();
-        p.state<sim::WifiState>().joinAtQuery = joinAt;
-        testsupport::FakeClock clock;
-        Page page;
-        page.InitForm();
-        scanLx(page);
-        page.chooseNetwork("Lab-5G");
-        page.password()->setText(password);
-        const long long beforeJoin = clock.sleptMs();
-        testsupport::MessageBoxAnswerer answerer;
-        page.OnButtonSetClicked();
-        QCOMPARE(answerer.onlyText(), c_failed);
-        QCOMPARE(countRequests(p, c_dovStatus, 21), queries);
-        QCOMPARE(clock.sleptMs() - beforeJoin, queries * 1000LL);
-        QVERIFY(!page.waitingBox());
-    }
-
-    void lxScanNeverFinishes()
-    {
-        sim::Printer &p = lxPrinter();
-        p.state<sim::WifiState>().scanDoneAtQuery = 0;
-        testsupport::FakeClock clock;
-        Page page;
-        std::vector<unsigned char> buf(wifi::c_iScanBufferSize, 0);
-        int len = 0;
-        testsupport::MessageBoxAnswerer answerer;
-        QVERIFY(!page.get_WifiInfo_USB_LX(c_vid, c_pidLx, "usb://Zorvex/TQ-108?serial=WIFI108", buf.data(),
-                                          int(buf.size()), &len));
-        QCOMPARE(answerer.texts(), QStringList());
-        QCOMPARE(countRequests(p, c_dovScanState, 21), 20);
-        QCOMPARE(clock.sleptMs(), 20 * 1000);
-    }
-
-    void lxEthernetTest()
-    {
-        sim::Printer &p = m_tb.attach(c_vid, c_pidLx, "WIFI108");
-        Page page;
-        const unsigned char payload[wifi::c_iEthernetPayloadSize] = {wifi::c_ucIfaceEthernet};
-        const QString port = "usb://Zorvex/TQ-108?serial=WIFI108";
-        QVERIFY(page.GetNetConnectStatus_LX(c_vid, c_pidLx, port, payload));
-        p.state<sim::NetState>().onWifi = true;
-        QVERIFY(!page.GetNetConnectStatus_LX(c_vid, c_pidLx, port, payload));
+        QCOMPARE(answerer.onlyText(), text);
+        QVERIFY(!answerer.texts().contains(c_connected));
+        QVERIFY(lx.requests().empty());
+        // Back on the first printer, its list is gone too: a new scan is needed.
+        page.choosePrinter(LegacyRow);
+        QCOMPARE(page.wifiItems(), QStringList{"刷新WiFi列表"});
     }
 
     void refusals_data()
@@ -447,6 +421,7 @@ private slots:
         QTest::newRow("scan: unknown model") << int(UnknownModelRow) << false << "不支持该打印机型号！";
         QTest::newRow("scan: LX model without wireless flag") << int(LxRow) << false << "该机型不支持WIFI！";
         QTest::newRow("connect: network printer") << int(NetworkRow) << true << "请选择通过USB连接的打印机进行操作！";
+        QTest::newRow("connect: LX model without wireless flag") << int(LxRow) << true << "该机型不支持WIFI！";
         QTest::newRow("connect: nothing selected") << int(LegacyRow) << true << "请先选择一个WiFi网络";
     }
 
@@ -492,138 +467,43 @@ private slots:
         QCOMPARE(p.requests().size(), before);
     }
 
-    void scanTransportFailures_data()
+    // A failed scan shows its message after the waiting box has closed and keeps the list and the selection
+    // of the last good one.
+    void failedScanKeepsTheList()
     {
-        QTest::addColumn<bool>("lx");
-        QTest::addColumn<int>("write");
-        QTest::addColumn<int>("reply");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("legacy: answer fails") << false << int(sim::Faults::Write::Ok) << int(sim::Faults::Reply::Fail)
-                                              << "获取wifi列表失败，请重试!(错误码: -7)";
-        QTest::newRow("LX start: write fails") << true << int(sim::Faults::Write::Fail) << int(sim::Faults::Reply::Ok)
-                                               << "获取wifi列表失败，请重试!(错误码: -6)";
-    }
-
-    void scanTransportFailures()
-    {
-        // A failed scan keeps the list and the selection of the last good one.
-        QFETCH(bool, lx);
-        QFETCH(int, write);
-        QFETCH(int, reply);
-        QFETCH(QString, text);
         sim::Printer &p = legacyPrinter();
-        sim::Printer &lxp = lxPrinter();
         testsupport::FakeClock clock;
         Page page;
         page.InitForm();
         scan(page);
         page.chooseNetwork("HomeNet");
-        sim::Printer &target = lx ? lxp : p;
-        target.faults().write = sim::Faults::Write(write);
-        target.faults().reply = sim::Faults::Reply(reply);
+        p.faults().reply = sim::Faults::Reply::Fail;
         testsupport::MessageBoxAnswerer answerer;
-        if (lx) {
-            std::vector<unsigned char> buf(wifi::c_iScanBufferSize, 0);
-            int len = 0;
-            QVERIFY(!page.get_WifiInfo_USB_LX(c_vid, c_pidLx, "usb://Zorvex/TQ-108?serial=WIFI108", buf.data(),
-                                              int(buf.size()), &len));
-        } else {
-            // The connection-type query fails too (so the printer is not taken for an Ethernet one); the scan
-            // then fails with the transport's code.
-            page.choosePrinter(LegacyRow);
-            page.OnButtonGetClicked();
-            QVERIFY(!page.waitingBox());
-        }
-        QCOMPARE(answerer.onlyText(), text);
+        page.OnButtonGetClicked();
+        QCOMPARE(answerer.onlyText(), QString("获取wifi列表失败，请重试!(错误码: -7)"));
+        QVERIFY(noWaitingBox(page));
         QCOMPARE(page.wifiItems(), sampleNamesBySignal());
         QCOMPARE(QString::fromUtf8(page.selection().ssid), QString("HomeNet"));
     }
 
-    void connectTransportFailures_data()
+    void joinTransportFailure()
     {
-        QTest::addColumn<bool>("lx");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("legacy") << false << "发送WIFI信息失败，请重试!(错误码: -6)";
-        QTest::newRow("LX") << true << c_failed;
-    }
-
-    void connectTransportFailures()
-    {
-        QFETCH(bool, lx);
-        QFETCH(QString, text);
         sim::Printer &p = legacyPrinter();
-        sim::Printer &lxp = lxPrinter();
         testsupport::FakeClock clock;
         Page page;
         page.InitForm();
         scan(page);
         page.chooseNetwork("HomeNet");
         page.password()->setText("homepass1");
-        page.choosePrinter(lx ? LxRow : LegacyRow);
-        (lx ? lxp : p).faults().write = sim::Faults::Write::Fail;
+        p.faults().write = sim::Faults::Write::Fail;
         testsupport::MessageBoxAnswerer answerer;
         page.OnButtonSetClicked();
-        QCOMPARE(answerer.onlyText(), text);
-        QVERIFY(!page.waitingBox());
-        QCOMPARE((lx ? lxp : p).state<sim::WifiState>().configurations, 0);
-    }
-
-    void lxRejectedConfigIsAFailure()
-    {
-        // The printer answers the configuration with a non-zero return value: reported as a failure, no polling.
-        sim::Printer &p = lxPrinter();
-        testsupport::FakeClock clock;
-        Page page;
-        page.InitForm();
-        scanLx(page);
-        page.chooseNetwork("Lab-5G");
-        page.password()->setText("labsecret");
-        p.faults().badCrc = true;
-        testsupport::MessageBoxAnswerer answerer;
-        page.OnButtonSetClicked();
-        QCOMPARE(answerer.onlyText(), c_failed);
-        QCOMPARE(countRequests(p, c_dovStatus, 21), 0);
-    }
-
-    void passwordNeverLogged()
-    {
-        // Logging on, both families join with a recognisable password: neither the text nor its hexadecimal
-        // form (either case) reaches the log.
-        const QByteArray password = "Zq7!secretPW";
-        sim::Printer &legacy = legacyPrinter();
-        sim::Printer &lx = lxPrinter();
-        auto addNetwork = [&](sim::Printer &p) {
-            p.state<sim::WifiState>().networks.push_back(
-                {"Secure", -30, true, password.toStdString(), "wpa_ie=30140100", 0x30, {}});
-        };
-        addNetwork(legacy);
-        addNetwork(lx);
-        testsupport::FakeClock clock;
-        testsupport::freshInstallPrefix();
-        testsupport::writePrinterList(c_printerList);
-        SetLogEnable(true);
-        Page page;
-        page.InitForm();
-        page.choosePrinter(LegacyRow);
-        {
-            testsupport::MessageBoxAnswerer answerer;
-            page.OnButtonGetClicked();
-            QCOMPARE(QString::fromUtf8(page.selection().ssid), QString("Secure"));
-            page.password()->setText(QString::fromUtf8(password));
-            page.OnButtonSetClicked();
-            page.choosePrinter(LxRow);
-            page.password()->setText(QString::fromUtf8(password));
-            page.OnButtonSetClicked();
-            QCOMPARE(answerer.texts(), (QStringList{c_connected, c_connected}));
-        }
-        const QByteArray log = allLogText();
-        QVERIFY(log.contains("Connecting to WiFi: SSID=Secure"));
-        QVERIFY(log.contains("<<< Send Data (Hex, len="));
-        QVERIFY(!log.contains(password));
-        QVERIFY(!log.contains(password.toHex()));
-        QVERIFY(!log.contains(password.toHex().toUpper()));
-        QCOMPARE(legacy.state<sim::WifiState>().configuredPassword, password.toStdString());
-        QCOMPARE(lx.state<sim::WifiState>().configuredPassword, password.toStdString());
+        QCOMPARE(answerer.onlyText(), QString("发送WIFI信息失败，请重试!(错误码: -6)"));
+        QVERIFY(noWaitingBox(page));
+        QCOMPARE(p.state<sim::WifiState>().configurations, 0);
+        // The selection and the password stay for another try.
+        QCOMPARE(page.password()->text(), QString("homepass1"));
+        QCOMPARE(QString::fromUtf8(page.selection().ssid), QString("HomeNet"));
     }
 
     void initFormKeepsTheList()

@@ -1,0 +1,407 @@
+#include "flows/wififlow.h"
+
+#include "core/clock.h"
+#include "core/messages.h"
+#include "core/models.h"
+#include "device/UtilLibusb.h"
+#include "device/UtilLog.h"
+#include "device/dov.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#define WIFI_LOG(...) WriteStringLog("../wificonfform", __LINE__, __FUNCTION__, __VA_ARGS__)
+
+namespace flow {
+
+namespace {
+
+const char *const c_szWifiUnsupported = "该机型不支持WIFI！";
+const char *const c_szOnEthernet = "打印机已连接以太网！";
+const char *const c_szScanFailed = "获取wifi列表失败，请重试!(错误码: %1)";
+const char *const c_szSelectNetwork = "请先选择一个WiFi网络";
+const char *const c_szEnterPassword = "请输入WiFi密码";
+const char *const c_szConnected = "无线网络连接成功!";
+const char *const c_szConnectFailed = "无线网络连接失败，请检查后重新连接!";
+const char *const c_szSendFailed = "发送WIFI信息失败，请重试!(错误码: %1)";
+
+constexpr int c_iUsbConnect = 1; // stPrinterInfo::ConnectType of a USB printer
+
+constexpr int c_iScanDelayMs = 1000;       // before a scan, and between the LX scan state queries
+constexpr int c_iScanStateAttempts = 20;   // LX scan state queries before giving up
+constexpr int c_iDovSmallBuffer = 256;     // frame and answer buffers of the short DOV exchanges
+constexpr int c_iDovLargeBuffer = 512;     // frame and answer buffers of the Ethernet test and configuration
+constexpr int c_iMinScanAnswer = 8;        // a usable scan answer has at least this many bytes
+constexpr int c_iMinConfigAnswer = 9;      // a usable answer to the legacy configuration
+constexpr int c_iLxPollAttempts = 15;      // LX connection status queries
+constexpr int c_iLxPollDelayMs = 1000;     // before each LX connection status query
+constexpr int c_iLegacySettleMs = 4000;    // after the legacy configuration, before the first status query
+constexpr int c_iLegacyPollAttempts = 50;  // legacy connection status queries
+constexpr int c_iLegacyPollDelayMs = 1000; // after each legacy status query that does not report success
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString counter(int done, int total)
+{
+    return QStringLiteral("%1/%2").arg(done).arg(total);
+}
+
+// One DOV request with its answer buffer.
+struct DovExchange
+{
+    DOV::CCmd cmd;
+    DOV::CParse parse;
+    int ret = 0;
+    int received = 0;
+
+    DovExchange(const unsigned char (&command)[4], size_t capacity, size_t answerSize,
+                const unsigned char *payload = nullptr, size_t payloadLen = 0)
+        : cmd(capacity), parse(cmd, answerSize)
+    {
+        cmd.GenerateCmd(command[0], command[1], command[2], command[3]);
+        if (payload && payloadLen)
+            cmd.SetCmdData(payload, payloadLen);
+        cmd.SetCmdLength();
+        cmd.SetCmdCRC();
+    }
+
+    int run(const wifiusb::Target &t)
+    {
+        ret = USBSendRecvData(t.vid, t.pid, t.port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf,
+                              int(parse.m_nSize), &received);
+        return ret;
+    }
+
+    // The data part of a good answer.
+    bool data(unsigned char *&out, size_t &len)
+    {
+        return ret == USB_OK && parse.CheckResult(size_t(received)) && parse.GetData(out, len);
+    }
+};
+
+bool usbTarget(const stPrinterInfo &printer, wifiusb::Target &t, Outcome &refusal)
+{
+    if (printer.ConnectType != c_iUsbConnect) {
+        refusal = unsupported(text(msg::c_szSelectUsbPrinter));
+        return false;
+    }
+    if (!zorvex::findPrinterVidPid(printer.Port, t.vid, t.pid)) {
+        refusal = unsupported(text(msg::c_szUnsupportedModel));
+        return false;
+    }
+    t.port = printer.Port;
+    return true;
+}
+
+bool isLx(const stPrinterInfo &printer)
+{
+    return (zorvex::modelCapFlags(printer.Model) & c_uCapLX) != 0;
+}
+
+template <typename Result> Result withOutcome(const Outcome &o)
+{
+    Result r;
+    static_cast<Outcome &>(r) = o;
+    return r;
+}
+
+} // namespace
+
+Outcome checkWifiPrinter(const stPrinterInfo &printer)
+{
+    wifiusb::Target t;
+    Outcome refusal;
+    if (!usbTarget(printer, t, refusal))
+        return refusal;
+    if ((zorvex::modelCapFlags(printer.Model) & c_uCapWifi) == 0)
+        return unsupported(text(c_szWifiUnsupported));
+    return succeeded();
+}
+
+Outcome checkWifiJoin(const WifiInfo &network, const QString &password)
+{
+    if (network.ssid.isEmpty())
+        return {Status::Invalid, text(c_szSelectNetwork)};
+    if (network.encrypted && password.isEmpty())
+        return {Status::Invalid, text(c_szEnterPassword)};
+    return succeeded();
+}
+
+WifiScanResult wifiScan(const stPrinterInfo &printer, const Progress &progress)
+{
+    const Outcome checked = checkWifiPrinter(printer);
+    if (!checked.ok())
+        return withOutcome<WifiScanResult>(checked);
+    wifiusb::Target t;
+    Outcome refusal;
+    usbTarget(printer, t, refusal);
+
+    const bool lx = isLx(printer);
+    if (lx ? wifiusb::isOnEthernetLx(t) : wifiusb::isOnEthernet(t))
+        return withOutcome<WifiScanResult>(unsupported(text(c_szOnEthernet)));
+    zorvex::sleepMs(c_iScanDelayMs);
+    return lx ? wifiusb::scanLx(t, progress) : wifiusb::scanLegacy(t);
+}
+
+WifiJoinResult wifiJoin(const stPrinterInfo &printer, const WifiInfo &network, const QString &password,
+                        const Progress &progress)
+{
+    Outcome checked = checkWifiPrinter(printer);
+    if (checked.ok())
+        checked = checkWifiJoin(network, password);
+    if (!checked.ok())
+        return withOutcome<WifiJoinResult>(checked);
+    wifiusb::Target t;
+    Outcome refusal;
+    usbTarget(printer, t, refusal);
+
+    WIFI_LOG("Connecting to WiFi: SSID=%s, Encryption=%s", network.ssid.constData(), network.encryption.constData());
+    return isLx(printer) ? wifiusb::joinLx(t, network, password, progress)
+                         : wifiusb::joinLegacy(t, network, password, progress);
+}
+
+namespace wifiusb {
+
+bool isOnEthernet(const Target &t)
+{
+    WIFI_LOG("Send check NET connected status cmd");
+    unsigned char request[sizeof(wifi::c_szConnectTypeQuery)];
+    std::memcpy(request, wifi::c_szConnectTypeQuery, sizeof(request));
+    unsigned char answer[wifi::c_iAnswerBufferSize] = {};
+    int received = 0;
+    const int hr =
+        USBSendRecvData(t.vid, t.pid, t.port, request, int(sizeof(request)), answer, int(sizeof(answer)), &received);
+    if (wifi::isEthernetAnswer(answer, std::min(received, int(sizeof(answer)))))
+        return true;
+    WIFI_LOG("Finished to check NET status, hr= %d\n", hr);
+    return false;
+}
+
+bool isOnEthernetLx(const Target &t)
+{
+    const unsigned char payload[wifi::c_iEthernetPayloadSize] = {wifi::c_ucIfaceEthernet};
+    DovExchange ex(wifi::c_szDovNetStatus, c_iDovLargeBuffer, c_iDovLargeBuffer, payload, sizeof(payload));
+    if (ex.run(t) != USB_OK) {
+        WIFI_LOG("Vovevi GetNetWorkCMode send and recv failed, ret = %d", ex.ret);
+        return false;
+    }
+    if (!ex.parse.CheckResult(size_t(ex.received))) {
+        WIFI_LOG("Connect mode check result failed.");
+        return false;
+    }
+    unsigned char *data = nullptr;
+    size_t len = 0;
+    if (!ex.parse.GetData(data, len)) {
+        WIFI_LOG("Connect mode prase data fail");
+        return false;
+    }
+    if (!wifi::isLxEthernetLinked(data, len))
+        return false;
+    WIFI_LOG("Printer ethernet is connected!");
+    return true;
+}
+
+WifiScanResult scanLegacy(const Target &t)
+{
+    WifiScanResult r;
+    WIFI_LOG("Send search wifi cmd");
+    unsigned char request[sizeof(wifi::c_szScanRequest)];
+    std::memcpy(request, wifi::c_szScanRequest, sizeof(request));
+    std::vector<unsigned char> answer(wifi::c_iScanBufferSize, 0);
+    int received = 0;
+    const int hr = USBSendRecvData(t.vid, t.pid, t.port, request, int(sizeof(request)), answer.data(),
+                                   int(answer.size()), &received);
+    if (hr != USB_OK || received < c_iMinScanAnswer) {
+        WIFI_LOG("Failed to get WIFI info, hr= %d\n", hr);
+        static_cast<Outcome &>(r) = failed(text(c_szScanFailed).arg(hr));
+        return r;
+    }
+    WIFI_LOG("Succed to get WIFI info\n");
+    const int len = std::min(received, int(answer.size()));
+    static_cast<Outcome &>(r) = succeeded();
+    r.listed = true; // even an answer with nothing to read replaces the list shown so far
+    if (!wifi::FormatWifiBuf(answer.data(), len)) {
+        WIFI_LOG("FormatWifiBuf failed");
+        return r;
+    }
+    r.networks = wifi::parseLegacyListing(answer.data(), len);
+    wifi::sortBySignal(r.networks);
+    return r;
+}
+
+WifiScanResult scanLx(const Target &t, const Progress &progress)
+{
+    WifiScanResult r;
+    WIFI_LOG("start scan wifi");
+    {
+        DovExchange start(wifi::c_szDovScanStart, c_iDovSmallBuffer, c_iDovSmallBuffer);
+        start.run(t);
+        WIFI_LOG("start wifi ret:%d", start.ret);
+        if (start.ret != USB_OK) {
+            WIFI_LOG("Failed to get WIFI info, ret= %d\n", start.ret);
+            static_cast<Outcome &>(r) = failed(text(c_szScanFailed).arg(start.ret));
+            return r;
+        }
+    }
+
+    bool finished = false;
+    for (int i = 0; i < c_iScanStateAttempts && !finished; ++i) {
+        report(progress, counter(i + 1, c_iScanStateAttempts));
+        zorvex::sleepMs(c_iScanDelayMs);
+        WIFI_LOG("scan wifi progress[%d]", i);
+        DovExchange state(wifi::c_szDovScanState, c_iDovSmallBuffer, c_iDovSmallBuffer);
+        state.run(t);
+        WIFI_LOG("scan wifi progress[%d] ret:%d", i, state.ret);
+        unsigned char *data = nullptr;
+        size_t len = 0;
+        if (state.data(data, len) && len > 0) {
+            WIFI_LOG("wifi scan state: %d", data[0]);
+            finished = data[0] == wifi::c_ucScanFinished;
+        }
+    }
+    // The Part's outcome: a scan that never finishes, or an answer that fails its checks, is only logged.
+    static_cast<Outcome &>(r) = failed(QString());
+    if (!finished)
+        return r;
+
+    WIFI_LOG("scan wifi finish");
+    WIFI_LOG("get wifi data");
+    DovExchange fetch(wifi::c_szDovScanResult, c_iDovSmallBuffer, wifi::c_iScanBufferSize);
+    fetch.ret = USBSendRecvData_LXWIFI(t.vid, t.pid, t.port, fetch.cmd.m_pBuffer, int(fetch.cmd.m_nLength),
+                                       fetch.parse.m_pRecvBuf, int(fetch.parse.m_nSize), &fetch.received);
+    WIFI_LOG("ret:%d, recv:%d", fetch.ret, fetch.received);
+    if (fetch.ret != USB_OK || fetch.received < c_iMinScanAnswer) {
+        WIFI_LOG("Failed to get WIFI info, hr= %d\n", fetch.ret);
+        static_cast<Outcome &>(r) = failed(text(c_szScanFailed).arg(fetch.ret));
+        return r;
+    }
+    if (!fetch.parse.CheckResult(size_t(fetch.received))) {
+        WIFI_LOG("CheckResult failed: Invalid response data.");
+        return r;
+    }
+    unsigned char *data = nullptr;
+    size_t len = 0;
+    if (!fetch.parse.GetData(data, len)) {
+        WIFI_LOG("Failed to get data from the response.");
+        return r;
+    }
+    static_cast<Outcome &>(r) = succeeded();
+    if (len == 0)
+        return r; // an empty answer changes nothing
+    r.listed = true;
+    r.networks = wifi::parseLxRecords(data, int(std::min(len, size_t(wifi::c_iScanBufferSize))));
+    wifi::sortBySignal(r.networks);
+    return r;
+}
+
+WifiJoinResult joinLegacy(const Target &t, const WifiInfo &network, const QString &password, const Progress &progress)
+{
+    WifiJoinResult r;
+    // An open network goes out with an empty password record and the open security value: the message
+    // expresses it like any other.
+    const QByteArray message = wifi::buildLegacyConfig(
+        network.ssid, password.toUtf8(), wifi::legacySecurityValue(network.encryption, network.encrypted));
+    if (message.isEmpty()) {
+        WIFI_LOG("Failed to build WiFi config data");
+        static_cast<Outcome &>(r) = {Status::Invalid, text(c_szConnectFailed)};
+        return r;
+    }
+
+    std::vector<unsigned char> request(message.begin(), message.end());
+    unsigned char answer[wifi::c_iAnswerBufferSize] = {};
+    int received = 0;
+    WIFI_LOG("Send set wifi config cmd");
+    const int hr = USBSendRecvData_3s(t.vid, t.pid, t.port, request.data(), int(request.size()), answer,
+                                      int(sizeof(answer)), &received);
+    WIFI_LOG("Finished to set WIFI info, hr= %d\n", hr);
+    if (hr != USB_OK || received < c_iMinConfigAnswer) {
+        static_cast<Outcome &>(r) = failed(text(c_szSendFailed).arg(hr));
+        return r;
+    }
+    // An answer that is not a printer message: the printer did not take the parameters.
+    if (answer[0] != wifi::c_ucLegacyMark || answer[1] != 0x00) {
+        WIFI_LOG("Unexpected answer to WiFi config: %02x %02x", answer[0], answer[1]);
+        static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+        return r;
+    }
+
+    WIFI_LOG("WiFi config sent successfully");
+    report(progress, counter(0, c_iLegacyPollAttempts));
+    zorvex::sleepMs(c_iLegacySettleMs);
+    unsigned char query[sizeof(wifi::c_szStatusQuery)];
+    for (int i = 0; i < c_iLegacyPollAttempts; ++i) {
+        report(progress, counter(i + 1, c_iLegacyPollAttempts));
+        std::memcpy(query, wifi::c_szStatusQuery, sizeof(query));
+        std::memset(answer, 0, sizeof(answer));
+        received = 0;
+        WIFI_LOG("Send check wifi connected status cmd");
+        const int status =
+            USBSendRecvData_3s(t.vid, t.pid, t.port, query, int(sizeof(query)), answer, int(sizeof(answer)), &received);
+        WIFI_LOG("Finished to check WIFI status, hr= %d\n", status);
+        if (wifi::isJoinedAnswer(answer, std::min(received, int(sizeof(answer))))) {
+            static_cast<Outcome &>(r) = succeeded(text(c_szConnected));
+            return r;
+        }
+        zorvex::sleepMs(c_iLegacyPollDelayMs);
+    }
+    static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+    return r;
+}
+
+WifiJoinResult joinLx(const Target &t, const WifiInfo &network, const QString &password, const Progress &progress)
+{
+    WifiJoinResult r;
+    const QByteArray payload = wifi::buildLxConfigPayload(
+        network.ssid, password.toUtf8(), wifi::lxSecurityByte(QString::fromLatin1(network.encryption)));
+    if (payload.isEmpty() || DOV::c_nHeaderSize + size_t(payload.size()) > size_t(c_iDovLargeBuffer)) {
+        WIFI_LOG("Failed to build WiFi config data");
+        static_cast<Outcome &>(r) = {Status::Invalid, text(c_szConnectFailed)};
+        return r;
+    }
+    DovExchange config(wifi::c_szDovSetWifi, c_iDovLargeBuffer, c_iDovLargeBuffer,
+                       reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()));
+    config.run(t);
+    // An answer that is missing or fails its check means the printer did not take the parameters.
+    if (config.ret != USB_OK || !config.parse.CheckResult(size_t(config.received))) {
+        static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+        return r;
+    }
+
+    const unsigned char wifiPayload[] = {wifi::c_ucIfaceWifi};
+    for (int i = 0; i < c_iLxPollAttempts; ++i) {
+        report(progress, counter(i + 1, c_iLxPollAttempts));
+        zorvex::sleepMs(c_iLxPollDelayMs);
+        WIFI_LOG("check connect progress[%d]", i);
+        DovExchange poll(wifi::c_szDovNetStatus, c_iDovSmallBuffer, c_iDovSmallBuffer, wifiPayload,
+                         sizeof(wifiPayload));
+        poll.run(t);
+        WIFI_LOG("check connect progress[%d] ret:%d", i, poll.ret);
+        unsigned char *data = nullptr;
+        size_t len = 0;
+        if (!poll.data(data, len) || len <= 2)
+            continue;
+        WIFI_LOG("wifi scan state: %d, error: %d", data[1], data[2]);
+        if (data[1] == wifi::c_ucStateConnecting) {
+            WIFI_LOG("connecting...");
+            continue;
+        }
+        if (data[1] == wifi::c_ucStateConnected) {
+            WIFI_LOG("connect success");
+            static_cast<Outcome &>(r) = succeeded(text(c_szConnected));
+        } else {
+            WIFI_LOG("connect error");
+            static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+        }
+        return r;
+    }
+    static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+    return r;
+}
+
+} // namespace wifiusb
+
+} // namespace flow
