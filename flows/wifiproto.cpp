@@ -188,9 +188,10 @@ QString displayName(const QByteArray &ssid)
         return utf8;
     // Not UTF-8: most often a name set up on a Chinese system in its local encoding.
     if (QTextCodec *gb = QTextCodec::codecForName("GB18030")) {
+        // This decoder marks bytes it cannot read with U+FFFD without counting them as invalid.
         QTextCodec::ConverterState gbState;
         const QString local = gb->toUnicode(ssid.constData(), ssid.size(), &gbState);
-        if (gbState.invalidChars == 0)
+        if (gbState.invalidChars == 0 && !local.contains(QChar::ReplacementCharacter))
             return local;
     }
     return QString::fromLatin1(ssid);

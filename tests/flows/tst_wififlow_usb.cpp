@@ -347,7 +347,8 @@ private slots:
         if (fault == "cut")
             f.cutAfterTransfers = 1; // only the results come in more than one transfer; then a bus error
         const flow::WifiScanResult r = lx ? flow::wifiusb::scanLx(c_lx) : flow::wifiusb::scanLegacy(c_legacy);
-        p.answerWith(nullptr);
+        if (fault == "crc")
+            p.answerWith(nullptr);
         QCOMPARE(int(r.status), status);
         QCOMPARE(r.message, text);
         QCOMPARE(r.listed, listed);
