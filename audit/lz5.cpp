@@ -2,216 +2,461 @@
 
 #include <QFile>
 
-#include <climits>
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Block layout margins: every sequence but the last leaves more than c_nInputTail bytes after its literals and
+// Block layout margins: every sequence but the last leaves at least c_nInputTail bytes after its literals and
 // ends them at least c_nLiteralMargin bytes before the output bound; every match ends at least c_nLastLiterals
 // bytes before the output bound (those bytes are left for the final literals).
-constexpr int64_t c_nLiteralMargin = 8;
-constexpr int64_t c_nInputTail = 6;
-constexpr int64_t c_nLastLiterals = 5;
-constexpr int64_t c_nMinMatch = 3;      // shortest match
+constexpr ptrdiff_t c_nLiteralMargin = 8;
+constexpr ptrdiff_t c_nInputTail = 6;
+constexpr ptrdiff_t c_nLastLiterals = 5;
+constexpr ptrdiff_t c_nMinMatch = 3;    // shortest match
 constexpr unsigned c_nMatchMask = 0x07; // match-length field, token bits 2-0
 constexpr unsigned c_nRunMask2 = 0x03;  // 2-bit literal-length field (tokens 0x40-0xFF), token bits 4-3
 constexpr unsigned c_nRunMask3 = 0x07;  // 3-bit literal-length field (tokens 0x00-0x3F), token bits 5-3
 
-// Copies len bytes from src to dst; when the caller allows writing past dst + len (slack), copies whole
-// 8-byte words. src and dst must not overlap within 8 bytes of each other.
-inline void copyWords(unsigned char *dst, const unsigned char *src, int64_t len)
+// The fast path: a sequence whose token lies at least c_nFastInput + 1 bytes before the end of the input and
+// whose output starts more than c_nFastOutput bytes before the output bound, with at most c_nFastCopy literals
+// (read with at most one extension byte). For such a sequence every bound check of the careful path holds by
+// these two distances alone: the literals are copied as c_nFastCopy bytes, a match of at most c_nFastCopy bytes
+// likewise, and the offset word and the first match-length extension byte are inside the input. From the
+// position after the token:
+//   input:  extension 1 + literals 32 + tail 6 = 39; extension 1 + literals 32 + offset word 4 = 37;
+//           extension 1 + literals 32 + offset 3 + match extension 1 + 5 = 42 <= 48
+//   output: literals 32 + margin 8 = 40; literals 32 + match 32 (copied as 32) + reserved tail 5 = 69 <= 80
+constexpr size_t c_nFastCopy = 32;
+constexpr ptrdiff_t c_nFastInput = 48;
+constexpr ptrdiff_t c_nFastOutput = 80;
+
+// What a token says, looked up rather than worked out per sequence: the literal-length field and whether
+// extension bytes follow it, the offset form, and the match-length field.
+struct alignas(16) TokenInfo
+{
+    uint32_t offsetMask = 0; // mask of the little-endian word after the literals (0 for the repeat form)
+    uint32_t repeatMask = 0; // all ones for the repeat form (the previous offset again), else 0
+    uint16_t offsetHigh = 0; // offset bits 9-8 of the 10-bit form
+    uint8_t literals = 0;    // literal-length field value
+    uint8_t literalMore = 0; // 0xFF when the field holds its maximum (extension bytes follow), else 0
+    uint8_t offsetBytes = 0; // offset bytes after the literals
+    uint8_t match = 0;       // match-length field value
+    uint8_t matchMore = 0;   // 0xFF when the match field is 7 (extension bytes follow), else 0
+};
+
+struct TokenTable
+{
+    TokenInfo token[256];
+};
+
+constexpr TokenTable makeTokenTable()
+{
+    TokenTable table;
+    for (unsigned t = 0; t < 256; ++t) {
+        TokenInfo &info = table.token[t];
+        const unsigned runMask = t < 0x40 ? c_nRunMask3 : c_nRunMask2;
+        info.literals = uint8_t((t >> 3) & runMask);
+        info.literalMore = info.literals == runMask ? 0xFF : 0;
+        if (t >= 0x80) { // 10 bits: token bits 6-5 then one byte
+            info.offsetMask = 0xFF;
+            info.offsetHigh = uint16_t(((t >> 5) & 0x03) << 8);
+            info.offsetBytes = 1;
+        } else if (t >= 0x60) { // the previous sequence's offset again
+            info.repeatMask = 0xFFFFFFFF;
+        } else if (t >= 0x40) { // 24 bits, low byte first
+            info.offsetMask = 0xFFFFFF;
+            info.offsetBytes = 3;
+        } else { // 16 bits, low byte first
+            info.offsetMask = 0xFFFF;
+            info.offsetBytes = 2;
+        }
+        info.match = uint8_t(t & c_nMatchMask);
+        info.matchMore = info.match == c_nMatchMask ? 0xFF : 0;
+    }
+    return table;
+}
+
+constexpr TokenTable c_tokens = makeTokenTable();
+
+inline void copy8(unsigned char *dst, const unsigned char *src)
+{
+    std::memcpy(dst, src, 8);
+}
+
+inline void copy16(unsigned char *dst, const unsigned char *src)
+{
+    std::memcpy(dst, src, 16);
+}
+
+// Copies len bytes from src to dst in whole 8-byte words, so up to 7 bytes past dst + len; the caller has
+// room there. src and dst must be at least 8 bytes apart.
+inline void copyWords(unsigned char *dst, const unsigned char *src, ptrdiff_t len)
 {
     unsigned char *const end = dst + len;
     do {
-        std::memcpy(dst, src, 8);
+        copy8(dst, src);
         dst += 8;
         src += 8;
     } while (dst < end);
+}
+
+// Copies len bytes from src to dst in 16-byte pieces, so up to 15 bytes past dst + len; the caller has room
+// there. src and dst must be at least 16 bytes apart.
+inline void copyPieces(unsigned char *dst, const unsigned char *src, ptrdiff_t len)
+{
+    unsigned char *const end = dst + len;
+    do {
+        copy16(dst, src);
+        dst += 16;
+        src += 16;
+    } while (dst < end);
+}
+
+// Copies a match of len bytes from offset bytes back, with all checks done: it ends at least c_nLastLiterals
+// bytes before oend. It may overlap its own output (offset below its length) and then repeats a pattern.
+inline void copyMatch(unsigned char *dst, size_t offset, ptrdiff_t len, unsigned char *oend)
+{
+    const unsigned char *src = dst - offset;
+    const ptrdiff_t room = oend - dst;
+    if (offset >= 16 && len + 16 <= room) {
+        copyPieces(dst, src, len);
+        return;
+    }
+    if (offset >= 8) {
+        if (len <= 16 && 16 <= room) {
+            copy8(dst, src);
+            copy8(dst + 8, src + 8);
+        } else if (len + 8 <= room)
+            copyWords(dst, src, len);
+        else if (ptrdiff_t(offset) >= len)
+            std::memcpy(dst, src, size_t(len));
+        else
+            for (ptrdiff_t i = 0; i < len; ++i)
+                dst[i] = src[i];
+        return;
+    }
+    // Short period: the first 16 bytes one at a time. They hold the pattern from its start, and so does every
+    // place a multiple of the period further on: with room, they are stored again at such places (no load
+    // waits for the store before it); near the bound, whole words are copied from a multiple of the period at
+    // least 8 bytes back.
+    const ptrdiff_t head = len < 16 ? len : 16;
+    for (ptrdiff_t i = 0; i < head; ++i)
+        dst[i] = src[i];
+    if (len <= head)
+        return;
+    if (len + 16 <= room) {
+        const ptrdiff_t step = ptrdiff_t(16 - 16 % offset);
+        unsigned char pattern[16];
+        std::memcpy(pattern, dst, 16);
+        unsigned char *const end = dst + len;
+        for (unsigned char *d = dst + step; d < end; d += step)
+            std::memcpy(d, pattern, 16);
+        return;
+    }
+    size_t period = offset;
+    while (period < 8)
+        period += offset;
+    unsigned char *d = dst + head;
+    const unsigned char *s = d - period;
+    const ptrdiff_t rest = len - head;
+    ptrdiff_t i = 0;
+    for (; i + 8 <= rest; i += 8)
+        copy8(d + i, s + i);
+    for (; i < rest; ++i)
+        d[i] = s[i];
 }
 
 } // namespace
 
 int LZ5_decompress_safe(const char *source, char *dest, int compressedSize, int maxDecompressedSize)
 {
-    const unsigned char *const in = reinterpret_cast<const unsigned char *>(source);
-    unsigned char *const out = reinterpret_cast<unsigned char *>(dest);
     if (compressedSize < 0 || maxDecompressedSize < 0 || (compressedSize > 0 && !source) ||
         (maxDecompressedSize > 0 && !dest))
         return -1;
+    const unsigned char *const in = reinterpret_cast<const unsigned char *>(source);
+    unsigned char *const out = reinterpret_cast<unsigned char *>(dest);
 
     // An empty output bound accepts only the empty block, the single byte 00.
     if (maxDecompressedSize == 0)
         return (compressedSize == 1 && in[0] == 0) ? 0 : -1;
+    // No token to read. Every later sequence leaves input after it (its literals leave c_nInputTail bytes, of
+    // which the offset and match length take at most c_nInputTail - 1), so this is the only place to test it.
+    if (compressedSize == 0)
+        return -1;
 
-    // Positions are offsets into the two buffers, kept signed and 64 bits wide so that no sum can wrap.
-    const int64_t iend = compressedSize;
-    const int64_t oend = maxDecompressedSize;
-    int64_t ip = 0;
-    int64_t op = 0;
-    int64_t lastOffset = 1;
-    bool matched = false; // a match was copied: the block must end with at least c_nLastLiterals literals
+    const unsigned char *ip = in;
+    const unsigned char *const iend = in + compressedSize;
+    unsigned char *op = out;
+    unsigned char *const oend = out + maxDecompressedSize;
+    // The last positions (just after the token, and of the output) where the fast path applies; for buffers
+    // too small for it, positions it never reaches.
+    const unsigned char *const ipFast = compressedSize > c_nFastInput ? iend - c_nFastInput : in;
+    unsigned char *const opFast = maxDecompressedSize > c_nFastOutput ? oend - c_nFastOutput : out;
+    uint32_t lastOffset = 1; // offsets have at most 24 bits
+    const TokenInfo *info;
+    ptrdiff_t runMask;
+    ptrdiff_t litLen;
+    ptrdiff_t matchLen;
+    uint32_t offset;
+    uint32_t word;
+    unsigned s;
 
     for (;;) {
-        if (ip >= iend)
-            goto fault; // no token to read (empty block, or a block cut after a match)
-        {
-            const unsigned token = in[ip++];
+        info = &c_tokens.token[*ip++];
+        litLen = info->literals;
 
-            // Literal length.
-            const bool wideField = token < 0x40;
-            const unsigned runMask = wideField ? c_nRunMask3 : c_nRunMask2;
-            int64_t litLen = wideField ? ((token >> 3) & c_nRunMask3) : ((token >> 3) & c_nRunMask2);
-            if (litLen == runMask) {
-                const int64_t limit = iend - runMask;
-                unsigned s;
-                do {
-                    if (ip >= iend)
-                        goto fault;
-                    s = in[ip++];
-                    litLen += s;
-                } while (s == 255 && ip < limit);
-            }
-
-            // End test: a sequence too close to either end is the last one and must end the block exactly.
-            if (op + litLen > oend - c_nLiteralMargin || ip + litLen > iend - c_nInputTail) {
-                // After a match the last literals must be at least c_nLastLiterals long whatever the bound:
-                // otherwise the same block would decode into a large buffer and fail in one of its exact size.
-                if (ip + litLen != iend || op + litLen > oend || (matched && litLen < c_nLastLiterals))
-                    goto fault;
-                std::memcpy(out + op, in + ip, static_cast<size_t>(litLen));
-                return static_cast<int>(op + litLen);
-            }
-
-            // Literals. Here op + litLen <= oend - 8, so whole words never cross the output bound; the input
-            // may end within the last word, so that case is copied exactly.
-            if (litLen <= 16 && ip + 16 <= iend && op + 16 <= oend) {
-                // Short run with room for two whole words on both sides.
-                std::memcpy(out + op, in + ip, 8);
-                if (litLen > 8)
-                    std::memcpy(out + op + 8, in + ip + 8, 8);
-                op += litLen;
-                ip += litLen;
-            } else if (litLen > 0) {
-                if (ip + litLen + 8 <= iend)
-                    copyWords(out + op, in + ip, litLen);
-                else
-                    std::memcpy(out + op, in + ip, static_cast<size_t>(litLen));
-                op += litLen;
-                ip += litLen;
-            }
-
-            // Offset, in the token's form. At least 6 input bytes remain, so up to 3 offset bytes are there.
-            int64_t offset;
-            if (token >= 0x80) { // 10 bits: token bits 6-5 then one byte
-                offset = (static_cast<int64_t>((token >> 5) & 0x03) << 8) | in[ip];
-                ip += 1;
-            } else if (token >= 0x60) { // the previous sequence's offset again
-                offset = lastOffset;
-            } else if (token >= 0x40) { // 24 bits, low byte first
-                offset = in[ip] | (static_cast<int64_t>(in[ip + 1]) << 8) | (static_cast<int64_t>(in[ip + 2]) << 16);
-                ip += 3;
-            } else { // 16 bits, low byte first
-                offset = in[ip] | (static_cast<int64_t>(in[ip + 1]) << 8);
-                ip += 2;
-            }
-            lastOffset = offset;
-
-            // Offset 0 names no byte already written; a start before the output is outside it.
-            if (offset == 0 || offset > op)
-                goto fault;
-
-            // Match length.
-            int64_t matchLen = token & c_nMatchMask;
-            if (matchLen == c_nMatchMask) {
-                unsigned s;
-                do {
-                    if (ip > iend - c_nLastLiterals)
-                        goto fault;
-                    s = in[ip++];
-                    matchLen += s;
-                } while (s == 255);
-            }
-            matchLen += c_nMinMatch;
-            if (op + matchLen > oend - c_nLastLiterals)
-                goto fault;
-
-            // Match copy; it may overlap its own output (offset below its length) and then repeats a pattern.
-            unsigned char *dst = out + op;
-            const unsigned char *src = dst - offset;
-            const bool slack = op + matchLen + 8 <= oend;
-            if (offset >= 8) {
-                if (matchLen <= 16 && op + 16 <= oend) {
-                    std::memcpy(dst, src, 8);
-                    std::memcpy(dst + 8, src + 8, 8);
-                } else if (slack)
-                    copyWords(dst, src, matchLen);
-                else if (offset >= matchLen)
-                    std::memcpy(dst, src, static_cast<size_t>(matchLen));
-                else
-                    for (int64_t i = 0; i < matchLen; ++i)
-                        dst[i] = src[i];
-            } else {
-                // Short period: the first bytes one at a time, then whole words from a multiple of the period
-                // at least 8 bytes back, which holds the same pattern.
-                const int64_t head = matchLen < 16 ? matchLen : 16;
-                for (int64_t i = 0; i < head; ++i)
-                    dst[i] = src[i];
-                if (matchLen > head) {
-                    int64_t period = offset;
-                    while (period < 8)
-                        period += offset;
-                    unsigned char *d = dst + head;
-                    const unsigned char *s = d - period;
-                    const int64_t rest = matchLen - head;
-                    if (slack) {
-                        copyWords(d, s, rest);
-                    } else {
-                        int64_t i = 0;
-                        for (; i + 8 <= rest; i += 8)
-                            std::memcpy(d + i, s + i, 8);
-                        for (; i < rest; ++i)
-                            d[i] = s[i];
-                    }
+        if (ip <= ipFast && op < opFast) {
+            if (info->literalMore) {
+                s = *ip++;
+                litLen += s;
+                if (s == 255) {
+                    runMask = info->literals;
+                    goto literalExtension; // more extension bytes; ip is still far before the end
                 }
+                if (size_t(litLen) > c_nFastCopy)
+                    goto literals;
             }
-            op += matchLen;
-            matched = true;
+            copy16(op, ip);
+            copy16(op + 16, ip + 16);
+            op += litLen;
+            ip += litLen;
+
+            // The offset word and the first match-length extension byte are read whether the token has them or
+            // not (they lie inside the input here), and the token's table entry masks them: a log's mix of token
+            // forms makes branches on them hard to predict.
+            std::memcpy(&word, ip, sizeof word);
+            offset = (word & info->offsetMask) | info->offsetHigh | (lastOffset & info->repeatMask);
+            ip += info->offsetBytes;
+            lastOffset = offset;
+            if (size_t(offset) - 1 >= size_t(op - out)) // offset 0, or a start before the output
+                goto fault;
+
+            s = *ip & info->matchMore;
+            matchLen = info->match + s;
+            ip += info->matchMore & 1;
+            if (s == 255)
+                goto matchExtension;
+            matchLen += c_nMinMatch;
+            if (size_t(matchLen) <= c_nFastCopy && offset >= 16) {
+                const unsigned char *match = op - offset;
+                copy16(op, match);
+                copy16(op + 16, match + 16);
+                op += matchLen;
+                continue;
+            }
+            goto matchChecked; // a long match, or a short period
         }
+
+        // Careful path, near an end of either buffer.
+        if (info->literalMore) {
+            if (ip >= iend)
+                goto fault;
+            // Continue while the byte read is 255 and the position is still before iend - runMask (so every
+            // further byte is inside the input).
+            runMask = info->literals;
+            do {
+                s = *ip++;
+                litLen += s;
+                if (s != 255)
+                    break;
+            literalExtension:;
+            } while (iend - ip > runMask);
+        }
+
+    literals:
+        // End test: a sequence too close to either end is the last one and must end the block exactly.
+        if (litLen > (oend - op) - c_nLiteralMargin || litLen > (iend - ip) - c_nInputTail) {
+            // After a match the last literals must be at least c_nLastLiterals long whatever the bound:
+            // otherwise the same block would decode into a large buffer and fail in one of its exact size.
+            if (litLen != iend - ip || litLen > oend - op || (op != out && litLen < c_nLastLiterals))
+                goto fault;
+            std::memcpy(op, ip, size_t(litLen));
+            return int(op + litLen - out);
+        }
+
+        // Literals. Here op + litLen <= oend - 8, so whole words never cross the output bound; the input may end
+        // within the last word, so that case is copied exactly.
+        if (litLen <= 16 && iend - ip >= 16 && oend - op >= 16) {
+            copy8(op, ip);
+            if (litLen > 8)
+                copy8(op + 8, ip + 8);
+        } else if (litLen > 0) {
+            if (litLen + 16 <= iend - ip && litLen + 16 <= oend - op)
+                copyPieces(op, ip, litLen);
+            else
+                std::memcpy(op, ip, size_t(litLen));
+        }
+        op += litLen;
+        ip += litLen;
+
+        // At least c_nInputTail input bytes remain, so the offset word is inside the input.
+        std::memcpy(&word, ip, sizeof word);
+        offset = (word & info->offsetMask) | info->offsetHigh | (lastOffset & info->repeatMask);
+        ip += info->offsetBytes;
+        lastOffset = offset;
+        if (size_t(offset) - 1 >= size_t(op - out)) // offset 0, or a start before the output
+            goto fault;
+
+        matchLen = info->match;
+        if (info->matchMore) {
+            do {
+            matchExtension:
+                if (iend - ip < c_nLastLiterals)
+                    goto fault;
+                s = *ip++;
+                matchLen += s;
+            } while (s == 255);
+        }
+        matchLen += c_nMinMatch;
+    matchChecked:
+        if (matchLen > (oend - op) - c_nLastLiterals)
+            goto fault;
+        copyMatch(op, offset, matchLen, oend);
+        op += matchLen;
     }
 
 fault:
-    return static_cast<int>(-1 - ip);
+    return int(-1 - (ip - in));
 }
 
 namespace audit {
 
-bool decompressLogFile(const QString &lz5Path, const QString &outPath)
-{
-    QFile in(lz5Path);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray block = in.readAll();
-    const bool readAll = in.error() == QFileDevice::NoError && block.size() == in.size();
-    in.close();
+namespace {
 
-    // The bound must fit the decoder's int sizes; a file too large for that counts as a failed decode.
-    int result = -1;
-    std::vector<char> output;
-    if (readAll && block.size() <= INT_MAX / c_nLogRatioBound) {
-        const int bound = block.size() * c_nLogRatioBound;
-        output.resize(static_cast<size_t>(bound));
-        result = LZ5_decompress_safe(block.constData(), output.data(), block.size(), bound);
+constexpr size_t c_nWritePiece = size_t(1) << 20; // the decoded text goes to the file in pieces of this size
+
+// Closes a descriptor when it goes out of scope.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    // Closes now; false when the close reports an error (for a written file: data not stored).
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
     }
 
-    QFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+private:
+    int m_fd;
+};
+
+void setReason(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+}
+
+// Reads exactly size bytes from fd into buffer; false on an error or an early end of file.
+bool readExactly(int fd, char *buffer, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Writes size bytes in pieces of at most c_nWritePiece, resuming after partial writes.
+bool writeAll(int fd, const char *data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const size_t piece = size - done < c_nWritePiece ? size - done : c_nWritePiece;
+        const ssize_t n = ::write(fd, data + done, piece);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool decompressLogFile(const QString &lz5Path, const QString &outPath, QString *reason, size_t maxDecodedSize)
+{
+    const QByteArray inName = QFile::encodeName(lz5Path);
+    const QByteArray outName = QFile::encodeName(outPath);
+
+    // The block: a regular file, never reached through a link, and opened without waiting on a FIFO.
+    FileDescriptor in(::open(inName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        setReason(reason, QStringLiteral("cannot open the compressed log: %1")
+                              .arg(in.get() < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                                : QStringLiteral("not a regular file")));
         return false;
+    }
+
+    // Neither buffer is filled before use: the block is read over its buffer, and the decoder writes only what
+    // it decodes, so the output bound costs address space but no memory beyond the decoded bytes.
+    const size_t size = size_t(st.st_size);
+    int result = -1;
+    std::unique_ptr<char[]> output;
+    const size_t cap = std::min(maxDecodedSize, c_nMaxDecodedLogSize);
+    if (size > cap) {
+        setReason(reason, QStringLiteral("compressed log larger than %1 bytes").arg(cap));
+    } else {
+        const size_t bound = std::min(size * c_nLogRatioBound, cap);
+        std::unique_ptr<char[]> block(new (std::nothrow) char[size ? size : 1]);
+        output.reset(new (std::nothrow) char[bound ? bound : 1]);
+        if (!block || !output)
+            setReason(reason, QStringLiteral("out of memory for a log of %1 bytes").arg(size));
+        else if (!readExactly(in.get(), block.get(), size))
+            setReason(reason, QStringLiteral("cannot read the compressed log"));
+        else {
+            result = LZ5_decompress_safe(block.get(), output.get(), int(size), int(bound));
+            if (result < 1)
+                setReason(reason,
+                          bound == cap
+                              ? QStringLiteral("the log does not decode within %1 bytes (damaged, or larger)").arg(cap)
+                              : QStringLiteral("the compressed log does not decode"));
+        }
+    }
+    in.close();
+
+    // A new file, never one already there nor a link, readable by the owner alone.
+    FileDescriptor out(::open(outName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.get() < 0) {
+        setReason(
+            reason,
+            QStringLiteral("cannot create the decoded log: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
     if (result < 1)
         return false;
-    return out.write(output.data(), result) == result && out.flush();
+    if (!writeAll(out.get(), output.get(), size_t(result)) || !out.close()) {
+        setReason(reason,
+                  QStringLiteral("cannot write the decoded log: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    return true;
 }
 
 } // namespace audit

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 // Decodes one LZ5 1.5 block (no header, size or checksum: the whole input is the block).
 // source holds compressedSize bytes; dest has room for maxDecompressedSize bytes. Returns the number of bytes
 // written (0 or more) for a well-formed block that fits, otherwise -1 - k, k being the input offset reached when
@@ -12,11 +14,19 @@ namespace audit {
 
 // Ratio between the output bound and the compressed size used for log files: a log that compresses better
 // than this cannot be decoded.
-constexpr int c_nLogRatioBound = 8;
+constexpr size_t c_nLogRatioBound = 8;
 
-// Decodes the block file lz5Path into outPath. When lz5Path opens, outPath is created (or truncated) whatever
-// the decoder says, so a failed decode leaves an empty file. True when at least one byte was decoded and
-// written.
-bool decompressLogFile(const QString &lz5Path, const QString &outPath);
+// The largest decoded log (and compressed file) accepted: the output bound never exceeds it, so a log that
+// decodes to more fails instead of taking the memory.
+constexpr size_t c_nMaxDecodedLogSize = size_t(512) << 20;
+
+// Decodes the block file lz5Path into the new file outPath. lz5Path must be a regular file (it is never read
+// through a link); outPath is created with mode 0600 and must not exist yet (nor be a link). When lz5Path opens,
+// outPath is created whatever the decoder says, so a failed decode leaves an empty file. True when at least one
+// byte was decoded and written. The memory taken is the compressed file plus the decoded text; the decoded
+// text goes to the file in pieces. On failure, reason (when given) says why, for the diagnostic log.
+// maxDecodedSize lowers the cap (tests).
+bool decompressLogFile(const QString &lz5Path, const QString &outPath, QString *reason = nullptr,
+                       size_t maxDecodedSize = c_nMaxDecodedLogSize);
 
 } // namespace audit

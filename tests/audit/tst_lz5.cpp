@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 QByteArray readFixture(const QString &name)
@@ -241,15 +243,16 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("out.log"));
         QVERIFY(QFile::copy(QStringLiteral(ZORVEX_FIXTURES_DIR "/lz5/") + fixture, dir.filePath("in.lz5")));
-        {
-            QFile old(out);
-            QVERIFY(old.open(QIODevice::WriteOnly));
-            old.write("old contents");
-        }
-        QCOMPARE(audit::decompressLogFile(dir.filePath("in.lz5"), out), ok);
+        QString reason;
+        QCOMPARE(audit::decompressLogFile(dir.filePath("in.lz5"), out, &reason), ok);
+        QCOMPARE(reason.isEmpty(), ok);
         QFile file(out);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), ok ? readFixture(raw) : QByteArray());
+        // Readable by its owner alone, whatever the umask.
+        struct stat st;
+        QCOMPARE(stat(QFile::encodeName(out).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
     }
 
     void decompressLogFileFailures()
@@ -276,6 +279,70 @@ private slots:
         // Output that cannot be opened.
         QVERIFY(QFile::copy(QStringLiteral(ZORVEX_FIXTURES_DIR "/lz5/print_small.log.lz5"), dir.filePath("p.lz5")));
         QVERIFY(!audit::decompressLogFile(dir.filePath("p.lz5"), dir.filePath("no/such/dir/out.log")));
+    }
+
+    // The decoded file is always a new file: a file or a link already at its name is left as it is, and the
+    // block is never read through a link nor waited for on a FIFO.
+    void decompressLogFileRefusesPlantedNames()
+    {
+        QTemporaryDir dir;
+        const QString block = dir.filePath(QStringLiteral("p.lz5"));
+        QVERIFY(QFile::copy(QStringLiteral(ZORVEX_FIXTURES_DIR "/lz5/print_small.log.lz5"), block));
+        const QString target = dir.filePath(QStringLiteral("target.txt"));
+        {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep me");
+        }
+        const auto targetIntact = [&] {
+            QFile f(target);
+            return f.open(QIODevice::ReadOnly) && f.readAll() == "keep me";
+        };
+
+        // An existing file at the output name.
+        QVERIFY(!audit::decompressLogFile(block, target));
+        QVERIFY(targetIntact());
+        // A link at the output name, to an existing file and dangling.
+        QVERIFY(QFile::link(target, dir.filePath("link.log")));
+        QVERIFY(!audit::decompressLogFile(block, dir.filePath("link.log")));
+        QVERIFY(targetIntact());
+        QVERIFY(QFile::link(dir.filePath("nowhere.log"), dir.filePath("dangling.log")));
+        QVERIFY(!audit::decompressLogFile(block, dir.filePath("dangling.log")));
+        QVERIFY(!QFile::exists(dir.filePath("nowhere.log")));
+
+        // The block behind a link, and a FIFO in its place: refused at once, no output made.
+        QVERIFY(QFile::link(block, dir.filePath("linked.lz5")));
+        QString reason;
+        QVERIFY(!audit::decompressLogFile(dir.filePath("linked.lz5"), dir.filePath("a.log"), &reason));
+        QVERIFY(!reason.isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath("a.log")));
+        const QByteArray fifo = QFile::encodeName(dir.filePath("fifo.lz5"));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(!audit::decompressLogFile(dir.filePath("fifo.lz5"), dir.filePath("b.log")));
+        QVERIFY(!QFile::exists(dir.filePath("b.log")));
+    }
+
+    // The cap on the decoded size: a log that decodes to more than it fails and says so; one at the cap passes.
+    void decompressLogFileCap_data()
+    {
+        QTest::addColumn<qint64>("cap");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("cap at the decoded size") << qint64(4775) << true;
+        QTest::newRow("cap one byte below") << qint64(4774) << false;
+        QTest::newRow("cap below the compressed size") << qint64(2334) << false;
+    }
+    void decompressLogFileCap()
+    {
+        QFETCH(qint64, cap);
+        QFETCH(bool, ok);
+        QTemporaryDir dir;
+        QVERIFY(QFile::copy(QStringLiteral(ZORVEX_FIXTURES_DIR "/lz5/print_small.log.lz5"), dir.filePath("p.lz5")));
+        QString reason;
+        QCOMPARE(audit::decompressLogFile(dir.filePath("p.lz5"), dir.filePath("p.log"), &reason, size_t(cap)), ok);
+        if (!ok)
+            QVERIFY2(reason.contains(QString::number(cap)), qPrintable(reason));
+        QCOMPARE(QFileInfo(dir.filePath("p.log")).size(), ok ? 4775 : 0);
+        QCOMPARE(audit::c_nMaxDecodedLogSize, size_t(512) << 20);
     }
 };
 
