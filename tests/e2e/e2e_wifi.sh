@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
-# Home page -> wireless: scan with the legacy printer, pick a network, enter its password, join.
+# Home page -> wireless: scan with the legacy printer, pick a network, enter its password, join with Enter.
 . "$(dirname "$0")/common.sh"
 
-REFRESH="355 103"; NETWORKS_ARROW="310 103"; PASSWORD="240 143"; CONNECT="200 183"; BACK="200 373"
+REFRESH="355 103"; NETWORKS_ARROW="310 103"; PASSWORD="240 143"; BACK="200 373"
+
+# Waits (at most $1 seconds) until the waiting box of a running flow has closed. It is the tool's only window
+# without buttons: one line of text, far lower than any message box.
+wait_flow_end() {
+    local deadline=$((SECONDS + $1)) w busy
+    while [ $SECONDS -lt $deadline ]; do
+        busy=
+        for w in $(e2e_windows); do
+            [ "$w" = "$E2E_WIN" ] && continue
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            [ "$HEIGHT" -lt 80 ] && busy=1
+        done
+        [ -z "$busy" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 
 e2e_click 200 215 # 连接无线网络
 e2e_click $REFRESH
+sleep 0.5
+wait_flow_end 30 || fail "the scan did not end"
+e2e_no_message || fail "the scan showed a message"
 # The list is sorted by signal: Lab-5G (-38 dBm) first, then HomeNet (-45 dBm).
-sleep 2
 e2e_click $NETWORKS_ARROW
 e2e_key Down Return # HomeNet
 e2e_screenshot "$E2E_OUT/networks.png"
 e2e_click $PASSWORD
 e2e_type homepass1
-e2e_click $CONNECT
+e2e_key Return # 连接 is the page's default button
+sleep 0.5
+wait_flow_end 60 || fail "the join did not end"
 e2e_expect_message "无线网络连接成功!" 30 || fail "joining was not confirmed"
 
 e2e_click $BACK
