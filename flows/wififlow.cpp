@@ -45,6 +45,15 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
+// The text of a failed exchange; when the printer was found but this user may not open it, the fix follows on
+// a line of its own.
+QString transportFailure(const QString &message, int code)
+{
+    if (code <= USB_ERR_DEVICE && code >= USB_ERR_CLAIM && msg::t_bUsbAccessDenied)
+        return message + QLatin1Char('\n') + text(msg::c_szUsbAccessDenied);
+    return message;
+}
+
 QString counter(int done, int total)
 {
     return QStringLiteral("%1/%2").arg(done).arg(total);
@@ -217,7 +226,7 @@ WifiScanResult scanLegacy(const Target &t)
                                    int(answer.size()), &received);
     if (hr != USB_OK || received < c_iMinScanAnswer) {
         WIFI_LOG("Failed to get WIFI info, hr= %d\n", hr);
-        static_cast<Outcome &>(r) = failed(text(c_szScanFailed).arg(hr));
+        static_cast<Outcome &>(r) = failed(transportFailure(text(c_szScanFailed).arg(hr), hr));
         return r;
     }
     WIFI_LOG("Succed to get WIFI info\n");
@@ -243,7 +252,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
         WIFI_LOG("start wifi ret:%d", start.ret);
         if (start.ret != USB_OK) {
             WIFI_LOG("Failed to get WIFI info, ret= %d\n", start.ret);
-            static_cast<Outcome &>(r) = failed(text(c_szScanFailed).arg(start.ret));
+            static_cast<Outcome &>(r) = failed(transportFailure(text(c_szScanFailed).arg(start.ret), start.ret));
             return r;
         }
     }
@@ -276,7 +285,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
     WIFI_LOG("ret:%d, recv:%d", fetch.ret, fetch.received);
     if (fetch.ret != USB_OK || fetch.received < c_iMinScanAnswer) {
         WIFI_LOG("Failed to get WIFI info, hr= %d\n", fetch.ret);
-        static_cast<Outcome &>(r) = failed(text(c_szScanFailed).arg(fetch.ret));
+        static_cast<Outcome &>(r) = failed(transportFailure(text(c_szScanFailed).arg(fetch.ret), fetch.ret));
         return r;
     }
     if (!fetch.parse.CheckResult(size_t(fetch.received))) {
@@ -319,7 +328,7 @@ WifiJoinResult joinLegacy(const Target &t, const WifiInfo &network, const QStrin
                                       int(sizeof(answer)), &received);
     WIFI_LOG("Finished to set WIFI info, hr= %d\n", hr);
     if (hr != USB_OK || received < c_iMinConfigAnswer) {
-        static_cast<Outcome &>(r) = failed(text(c_szSendFailed).arg(hr));
+        static_cast<Outcome &>(r) = failed(transportFailure(text(c_szSendFailed).arg(hr), hr));
         return r;
     }
     // An answer that is not a printer message: the printer did not take the parameters.
@@ -367,7 +376,7 @@ WifiJoinResult joinLx(const Target &t, const WifiInfo &network, const QString &p
     config.run(t);
     // An answer that is missing or fails its check means the printer did not take the parameters.
     if (config.ret != USB_OK || !config.parse.CheckResult(size_t(config.received))) {
-        static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+        static_cast<Outcome &>(r) = failed(transportFailure(text(c_szConnectFailed), config.ret));
         return r;
     }
 

@@ -6,6 +6,7 @@
 #include "sim/frames.h"
 #include "sim/testbed.h"
 
+#include "core/messages.h"
 #include "core/paths.h"
 #include "device/UtilLibusb.h"
 #include "device/UtilLibusb_p.h"
@@ -15,8 +16,14 @@
 #include "tests/support/testprefix.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QtTest>
+
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -134,6 +141,33 @@ QStringList countUp(int from, int to, int total)
         out << QStringLiteral("%1/%2").arg(i).arg(total);
     return out;
 }
+
+// While it lives, this thread meets file modes as an ordinary user does, also when the tests run as root (which
+// otherwise opens any file): the two capabilities that override them are dropped from its effective set.
+class FileModesApply
+{
+public:
+    FileModesApply()
+    {
+        if (::geteuid() != 0)
+            return;
+        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
+        m_ok = m_ok && ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~FileModesApply()
+    {
+        if (::geteuid() == 0 && m_ok)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    bool ok() const { return ::geteuid() != 0 || m_ok; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_ok = false;
+};
 
 } // namespace
 
@@ -399,6 +433,51 @@ private slots:
         QVERIFY(log.contains("*** error=LIBUSB_ERROR_TIMEOUT \n"));
         QVERIFY2(ms >= 250 && ms < 3000, qPrintable(QString::number(ms)));
         checkGivenBack(p);
+    }
+
+    // A printer this user may not open: the failure's text is followed by the cause and the fix.
+    void accessDeniedNamesTheFix_data()
+    {
+        QTest::addColumn<bool>("lx");
+        QTest::addColumn<bool>("join");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("legacy scan") << false << false << "获取wifi列表失败，请重试!(错误码: -2)";
+        QTest::newRow("legacy join") << false << true << "发送WIFI信息失败，请重试!(错误码: -2)";
+        QTest::newRow("LX scan") << true << false << "获取wifi列表失败，请重试!(错误码: -2)";
+        QTest::newRow("LX join") << true << true << c_failed;
+    }
+    void accessDeniedNamesTheFix()
+    {
+        QFETCH(bool, lx);
+        QFETCH(bool, join);
+        QFETCH(QString, text);
+        attach(lx);
+        QDirIterator nodes(qEnvironmentVariable("UMOCKDEV_DIR") + "/dev/bus/usb", QDir::Files | QDir::System,
+                           QDirIterator::Subdirectories);
+        QVERIFY(nodes.hasNext());
+        const QByteArray node = QFile::encodeName(nodes.next());
+        QCOMPARE(::chmod(node.constData(), 0), 0);
+        const Target t = lx ? c_lx : c_legacy;
+        const WifiInfo chosen = network("HomeNet", true, lx ? "0x30" : "wpa_ie=30");
+        testsupport::FakeClock clock;
+        flow::Outcome r;
+        {
+            FileModesApply modes;
+            QVERIFY(modes.ok());
+            if (join)
+                r = lx ? flow::wifiusb::joinLx(t, chosen, "homepass1")
+                       : flow::wifiusb::joinLegacy(t, chosen, "homepass1");
+            else
+                r = lx ? flow::wifiusb::scanLx(t) : flow::wifiusb::scanLegacy(t);
+        }
+        QCOMPARE(r.status, Status::Failed);
+        QCOMPARE(r.message, text + "\n" + QString::fromUtf8(msg::c_szUsbAccessDenied));
+
+        // The printer reachable again: no hint with a plain failure.
+        QCOMPARE(::chmod(node.constData(), 0666), 0);
+        m_tb.unplugAll();
+        r = lx ? flow::wifiusb::scanLx(t) : flow::wifiusb::scanLegacy(t);
+        QCOMPARE(r.message, QString("获取wifi列表失败，请重试!(错误码: -2)"));
     }
 
     void legacyJoin()
