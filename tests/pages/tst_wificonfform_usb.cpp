@@ -283,6 +283,36 @@ private slots:
                  qPrintable(shown.join('|')));
     }
 
+    // The page goes away while a join polls: its slot returns without touching it, the flow ends on its worker
+    // and gives the printer back, and its late outcome is shown nowhere.
+    void pageDestroyedDuringAJoin()
+    {
+        sim::Printer &p = legacyPrinter();
+        p.state<sim::WifiState>().joinAtQuery = 4;
+        auto *page = new Page;
+        page->show();
+        page->InitForm();
+        {
+            testsupport::FakeClock clock;
+            scan(*page);
+        }
+        page->chooseNetwork("HomeNet");
+        page->password()->setText("homepass1");
+        const zorvex::SleepFunction previous =
+            zorvex::setSleepFunction([](int ms) { QThread::msleep(static_cast<unsigned long>(ms / 20)); });
+        QPointer<Page> guard(page);
+        QTimer::singleShot(100, page, [page]() { delete page; });
+        testsupport::MessageBoxAnswerer answerer;
+        page->OnButtonSetClicked();
+        QVERIFY(guard.isNull());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        zorvex::setSleepFunction(previous);
+        QCoreApplication::processEvents();
+        QCOMPARE(answerer.texts(), QStringList());
+        QVERIFY(p.state<sim::WifiState>().joined); // the flow ran to its end
+        checkGivenBack(p);
+    }
+
     void legacyEthernetPrinterRefused()
     {
         sim::Printer &p = m_tb.attach(c_vid, c_pidLegacy, "WIFI101"); // NetState: on Ethernet
