@@ -1,91 +1,86 @@
 #include "audit/audit_log.h"
 
+#include "audit/logline.h"
 #include "core/paths.h"
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <initializer_list>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <string_view>
+#include <type_traits>
 #include <unistd.h>
 
 namespace audit {
 
 namespace {
 
-// A decompressed log record: tokens "[" key "_" value "]", one field per key.
+// A decompressed log record: tokens "[" key "_" value "]", one field per key. The fields are views into the
+// line being read; they are bound to the insert as they are, so a record costs no copy of its text.
 class clog
 {
 public:
     virtual ~clog() = default;
-    // Takes a token (the text between the brackets); a known key followed by '_' and a value sets that field.
-    virtual void set_val(const std::string &token) = 0;
-    // The insert statement of the record's table; the values are bound in column order (fields()).
+    // Parses one line into the fields (parseLogLine); a later token for a key replaces the earlier value.
+    virtual void set_line(std::string_view line) = 0;
+    // The insert statement of the record's table; the values are bound in column order (bind()).
     virtual void get_sql(const std::string &table, std::string &sql) = 0;
     // Every field to a single space, the text stored for a field no token names.
     virtual void init() = 0;
     virtual bool is_valid() = 0;
-    virtual const std::vector<const std::string *> &fields() const = 0;
-
-protected:
-    // The field index of a key, or -1; keys are '0'-'9' then 'A'.
-    static int keyIndex(char key, int count)
-    {
-        int index = -1;
-        if (key >= '0' && key <= '9')
-            index = key - '0';
-        else if (key == 'A')
-            index = 10;
-        return index < count ? index : -1;
-    }
+    // Binds the fields to the insert's parameters in column order; they must stay valid until it has run.
+    virtual void bind(sqlite3_stmt *stmt) const = 0;
 };
 
-// A record of N fields held in key order ('0'-'9' then 'A'); fields() gives them in the insert's column order.
+// A record of N fields held in key order ('0'-'9' then 'A'), bound in the insert's column order.
 template <int N> class clog_fields : public clog
 {
 public:
-    void set_val(const std::string &token) override
+    void set_line(std::string_view line) final { parseLogLine(line, m_field, N); }
+    void init() final
     {
-        if (token.size() > 2 && token[1] == '_') {
-            const int i = keyIndex(token[0], N);
-            if (i >= 0)
-                m_field[i] = token.substr(2);
-        }
+        for (std::string_view &f : m_field)
+            f = std::string_view(" ", 1);
     }
-    void init() override
+    bool is_valid() final
     {
-        for (std::string &f : m_field)
-            f = " ";
-    }
-    bool is_valid() override
-    {
-        for (const std::string &f : m_field)
+        for (const std::string_view &f : m_field)
             if (f.empty())
                 return false;
         return true;
     }
-    const std::vector<const std::string *> &fields() const override { return m_order; }
+    void bind(sqlite3_stmt *stmt) const final
+    {
+        for (int i = 0; i < N; ++i) {
+            const std::string_view &value = m_field[m_order[i]];
+            sqlite3_bind_text(stmt, i + 1, value.data(), int(value.size()), SQLITE_STATIC);
+        }
+    }
 
 protected:
     // Column order of the insert, as field indexes.
     explicit clog_fields(std::initializer_list<int> columns)
     {
-        for (int i : columns)
-            m_order.push_back(&m_field[i]);
+        int i = 0;
+        for (int c : columns)
+            m_order[i++] = c;
     }
 
 private:
-    std::string m_field[N];
-    std::vector<const std::string *> m_order;
+    std::string_view m_field[N];
+    int m_order[N] = {};
 };
 
 // Print log, keys 0-8: 0 LogId, 1 LogTime, 2 PrintTime, 3 UserName, 4 HostName, 5 FileName, 6 PrintPage,
 // 7 PrintCopy, 8 PrintResult.
-class clog_print : public clog_fields<9>
+class clog_print final : public clog_fields<9>
 {
 public:
     clog_print() : clog_fields<9>({0, 1, 2, 6, 7, 8, 3, 4, 5}) {}
@@ -99,7 +94,7 @@ public:
 
 // Fault log, keys 0-9 and A: 0 LogId, 1 LogTime, 2 FaultTime, 3 FaultName, 4 RESULT, 5 PrintTime, 6 UserName,
 // 7 HostName, 8 FileName, 9 PrintPage, A PrintCopy.
-class clog_fault : public clog_fields<11>
+class clog_fault final : public clog_fields<11>
 {
 public:
     clog_fault() : clog_fields<11>({0, 1, 5, 2, 9, 10, 3, 4, 6, 7, 8}) {}
@@ -112,27 +107,16 @@ public:
     }
 };
 
-// Splits one line into tokens and hands them to the record. When the first "]" comes before the first "[",
-// the token is all the text after the "[".
-void parseLine(const std::string &line, clog &record)
+// Closes a descriptor when it goes out of scope.
+struct FileCloser
 {
-    size_t pos = 0;
-    while (pos < line.size()) {
-        const size_t open = line.find('[', pos);
-        const size_t close = line.find(']', pos);
-        if (open == std::string::npos || close == std::string::npos)
-            break;
-        if (close > open) {
-            record.set_val(line.substr(open + 1, close - open - 1));
-            pos = close + 1;
-        } else {
-            // Every "]" before this "[" gives the same token, the rest of the line. Setting a field is
-            // idempotent, so it is taken once; a line of many "]" then costs one pass instead of one per "]".
-            record.set_val(line.substr(open + 1));
-            pos = open;
-        }
+    int fd;
+    ~FileCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
     }
-}
+};
 
 struct StmtDeleter
 {
@@ -463,20 +447,25 @@ bool logdata::fault_append(const std::string &path)
 
 bool logdata::append(const std::string &path, bool print)
 {
+    return print ? appendRecords<clog_print>(path, m_strPrintSuffix)
+                 : appendRecords<clog_fault>(path, m_strFaultSuffix);
+}
+
+template <class Record> bool logdata::appendRecords(const std::string &path, const std::string &suffix)
+{
     if (!m_pDb || path.empty() || m_strPrefix.empty())
         return false;
-    const std::string &suffix = print ? m_strPrintSuffix : m_strFaultSuffix;
     if (!exist(suffix)) {
-        if (!(print ? create_print() : create_fault()) || !exist(suffix))
+        if (!(std::is_same<Record, clog_print>::value ? create_print() : create_fault()) || !exist(suffix))
             return false;
     }
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open())
+    // A regular file, never reached through a link, and opened without waiting on a FIFO.
+    const FileCloser file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st;
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
 
-    clog_print printRecord;
-    clog_fault faultRecord;
-    clog &record = print ? static_cast<clog &>(printRecord) : static_cast<clog &>(faultRecord);
+    Record record;
     std::string sql;
     record.get_sql(quoted_table(suffix), sql);
     sqlite3_stmt *raw;
@@ -488,20 +477,26 @@ bool logdata::append(const std::string &path, bool print)
     if (!exec("BEGIN;", nullptr))
         return false;
     bool result = true;
-    std::string line;
-    while (std::getline(file, line)) {
+    LogLineReader reader(file.fd);
+    std::string_view line;
+    while (reader.next(line)) {
         record.init();
-        parseLine(line, record);
+        record.set_line(line);
         if (!record.is_valid())
             continue;
-        const std::vector<const std::string *> &values = record.fields();
-        for (size_t i = 0; i < values.size(); ++i)
-            sqlite3_bind_text(raw, int(i + 1), values[i]->data(), int(values[i]->size()), SQLITE_STATIC);
-        if (!step(raw, nullptr))
+        // Every parameter is bound again for each line, so the bindings are never cleared.
+        record.bind(raw);
+        const int rc = sqlite3_step(raw);
+        if (rc != SQLITE_DONE) {
+            char *expanded = sqlite3_expanded_sql(raw);
+            report(expanded ? expanded : sqlite3_sql(raw), rc);
+            sqlite3_free(expanded);
             result = false;
+        }
         sqlite3_reset(raw);
-        sqlite3_clear_bindings(raw);
     }
+    if (reader.failed())
+        result = false;
     if (!exec("COMMIT;", nullptr)) {
         exec("ROLLBACK;", nullptr);
         result = false;

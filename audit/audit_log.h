@@ -108,6 +108,7 @@ public:
 
 private:
     bool append(const std::string &path, bool print);
+    template <class Record> bool appendRecords(const std::string &path, const std::string &suffix);
     bool prepare(const std::string &sql, sqlite3_stmt **stmt);
     // Steps a prepared statement to its end, handing every row to cb; reports and returns false on failure.
     bool step(sqlite3_stmt *stmt, callback cb);

@@ -1,4 +1,5 @@
 #include "audit/audit_log.h"
+#include "audit/logline.h"
 #include "core/paths.h"
 #include "tests/support/testprefix.h"
 
@@ -9,6 +10,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string_view>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -178,6 +182,11 @@ private slots:
         // Five million "]" before the record: parsed in one pass (one pass per "]" would take many minutes).
         QTest::newRow("many closing brackets before opening") << true << QByteArray(5000000, ']') + "[0_15][3_z]"
                                                               << "15| | | | | |z| | ";
+        // A "]" after every token: each one before the next "[" makes a rest-of-line token (600 KB here; taken as
+        // a copy of the rest each time, this line cost seconds). The last token wins.
+        QTest::newRow("closing bracket after every token") << true << QByteArray("[0_a]]").repeated(100000) + "[3_u]]"
+                                                           << "a| | | | | |u| | ";
+        QTest::newRow("rest-of-line token last") << true << QByteArray("[3_u]x][0_7") << "7| | | | | |u| | ";
         QTest::newRow("two-byte token ignored") << true << QByteArray("[0_4][1_][3_u]") << "4| | | | | |u| | ";
         QTest::newRow("print keys 9 and A ignored")
             << true << QByteArray("[0_6][9_x][A_y][B_z][a_w][0x7]") << "6| | | | | | | | ";
@@ -342,6 +351,64 @@ private slots:
         QCOMPARE(rawRows(db->path(), "SELECT LogId FROM `Printer A_printlog` ORDER BY LogId"), (QStringList{"6", "8"}));
     }
 
+    // The scans of a line examine at most twice its bytes plus one per "[", and doubling a line doubles that:
+    // no line, however it mixes brackets, costs more than a linear pass.
+    void lineParsingIsLinear_data()
+    {
+        QTest::addColumn<QByteArray>("unit");
+        QTest::newRow("closing bracket after every token") << QByteArray("[0_a]]");
+        QTest::newRow("closing brackets only") << QByteArray("]");
+        QTest::newRow("opening brackets only") << QByteArray("[");
+        QTest::newRow("closed, then opened") << QByteArray("][");
+        QTest::newRow("empty tokens") << QByteArray("[]");
+        QTest::newRow("text between") << QByteArray("x]y[");
+        QTest::newRow("records") << QByteArray("[0_17][1_1650000000][3_alice][5_a.pdf]");
+        QTest::newRow("open value") << QByteArray("[0_") + QByteArray(50, 'v');
+    }
+    void lineParsingIsLinear()
+    {
+        QFETCH(QByteArray, unit);
+        size_t previous = 0;
+        for (int repeat : {20000, 40000, 80000}) {
+            const QByteArray line = unit.repeated(repeat) + "[0_1]";
+            std::string_view fields[11];
+            const size_t examined =
+                audit::parseLogLine(std::string_view(line.constData(), size_t(line.size())), fields, 11);
+            QVERIFY2(examined <= 2 * size_t(line.size()) + size_t(line.count('[')),
+                     qPrintable(QStringLiteral("%1 bytes examined for %2").arg(examined).arg(line.size())));
+            if (previous)
+                QVERIFY2(examined <= 2 * previous + 64,
+                         qPrintable(QStringLiteral("%1 after %2").arg(examined).arg(previous)));
+            previous = examined;
+        }
+    }
+
+    // Lines are read in large pieces: lines cut by a piece's end and a line longer than the first piece (3 MiB)
+    // come out whole.
+    void longLinesAndPieceEnds()
+    {
+        auto db = openDb();
+        QVERIFY(db);
+        QByteArray text;
+        int id = 0;
+        while (text.size() < (3 << 20)) {
+            ++id;
+            text += "[0_" + QByteArray::number(id) + "][3_" + QByteArray(id % 61, 'u') + "]\n";
+        }
+        const QByteArray longName(3 << 20, 'L');
+        text += "[0_0][5_" + longName + "]\n";
+        text += "[0_" + QByteArray::number(++id) + "][3_last]";
+        QVERIFY(db->print_append(writeLog(m_dir, "long.log", text)));
+        QCOMPARE(db->print_count(), long(id + 1));
+        QCOMPARE(rawRows(db->path(), "SELECT length(FileName) FROM `Printer A_printlog` WHERE LogId = 0"),
+                 QStringList{QString::number(longName.size())});
+        QCOMPARE(rawRows(db->path(), "SELECT count(*) FROM `Printer A_printlog` WHERE length(UserName) = LogId % 61 "
+                                     "OR UserName = ' '"),
+                 QStringList{QString::number(id)}); // every row but the last one, the long one included
+        QCOMPARE(rawRows(db->path(), "SELECT UserName FROM `Printer A_printlog` WHERE LogId = " + QString::number(id)),
+                 QStringList{"last"});
+    }
+
     void refusals()
     {
         auto db = openDb();
@@ -350,6 +417,13 @@ private slots:
         // Missing file, empty path.
         QVERIFY(!db->print_append(m_dir.filePath("missing.log").toStdString()));
         QVERIFY(!db->fault_append(""));
+        // A link to the log, and a FIFO in its place: refused at once.
+        QVERIFY(QFile::link(QString::fromStdString(log), m_dir.filePath("link.log")));
+        QVERIFY(!db->print_append(m_dir.filePath("link.log").toStdString()));
+        const QByteArray fifo = QFile::encodeName(m_dir.filePath("fifo.log"));
+        QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(!db->print_append(fifo.toStdString()));
+        QCOMPARE(db->print_count(), 0L);
         // Missing tables: count 0, query false and no rows.
         QCOMPARE(db->fault_count(), 0L);
         Rows<audit::cquery_fault> rows;
