@@ -184,6 +184,8 @@ sim::Answer readConnectMode(sim::Printer &printer, const sim::Bytes &rq)
     if (payload != sim::Bytes(c_connectModeQuery, c_connectModeQuery + sizeof(c_connectModeQuery)))
         return sim::Answer::dov(rq, c_retBadRequest);
     sim::NetState &state = printer.state<sim::NetState>();
+    if (!state.answerConnectMode)
+        return sim::Answer::none();
     const uint8_t mode =
         state.connectModeByte ? uint8_t(state.connectModeByte) : (state.onWifi ? c_lxWifi : c_lxEthernet);
     return sim::Answer::dov(rq, c_retOk, {c_connectModeQuery[0], c_connectModeQuery[1], c_connectModeQuery[2], mode});
@@ -228,6 +230,10 @@ sim::Answer writeNetSettings(sim::Printer &printer, const sim::Bytes &rq)
     if (!ok) {
         ++state.rejectedWrites;
         return sim::Answer::dov(rq, c_retBadRequest);
+    }
+    if (state.writeReturnValue != c_retOk) {
+        ++state.rejectedWrites;
+        return sim::Answer::dov(rq, uint8_t(state.writeReturnValue));
     }
     next.writes = state.writes + 1;
     state = next;

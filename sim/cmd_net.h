@@ -31,6 +31,8 @@ struct NetState
     NetSettings ethernet;
     NetSettings wifi;
     bool answerSettingsQuery = true; // false: a legacy read of the address attributes gets no answer
+    bool answerConnectMode = true;   // false: the LX connect mode query gets no answer
+    int writeReturnValue = 0;        // LX: return value of the answer to a well-formed write; not 0: nothing changes
     int writes = 0;                  // settings writes applied (legacy and LX)
     int rejectedWrites = 0;          // settings writes the printer could not read
 

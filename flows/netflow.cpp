@@ -1,0 +1,408 @@
+#include "flows/netflow.h"
+
+#include "core/messages.h"
+#include "core/models.h"
+#include "core/netutil.h"
+#include "device/UtilLibusb.h"
+#include "device/UtilLog.h"
+#include "device/dov.h"
+
+#include <cstring>
+
+namespace {
+
+// Source name under which the network settings code logs.
+constexpr const char *c_szLogSource = "../netform";
+
+constexpr const char *c_szNotNetworkModel = "该机型不支持网络设置！";
+constexpr const char *c_szLxInfoFailed = "获取打印机网络信息失败！";
+constexpr const char *c_szConnTypeFailed = "获取打印机联网方式失败！";
+constexpr const char *c_szGetDataFailed = "获取数据失败，请稍后重试！";
+constexpr const char *c_szBadAddress = "不正确的地址格式！";
+constexpr const char *c_szSetDone = "设置成功，请等待打印机完成重连！";
+// The printer answered the write with a return value other than 0 (%1: the value in hexadecimal).
+constexpr const char *c_szSetRefused = "设置失败！返回数据：0x%1";
+// The answer to the write is not a well-formed answer to it (checksum, serial, header).
+constexpr const char *c_szSetAnswerBad = "设置失败：返回消息格式校验不通过！";
+
+constexpr const char *c_szUnusedAddress = "0.0.0.0"; // sent for an address row the printer will not use
+constexpr int c_iShortAnswer = 7;                    // an answer of this many bytes or fewer carries nothing
+constexpr int c_iDovReturnOffset = 28;               // return value byte of a DOV answer
+constexpr int c_iDovCrcOffset = 4;                   // big-endian CRC-32 of bytes 8 .. end of the first block
+constexpr int c_iDovSerialOffset = 8;                // serial echoed from the request
+constexpr unsigned char c_ucDovMagic[4] = {'K', 'W', 'F', 'R'};
+constexpr int c_iLegacyPacketHeader = 5; // an answer carries at least one packet header, opened by 0xA5
+
+QString utf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString transportText(int code)
+{
+    return utf8(msg::transportErrorText(code));
+}
+
+bool lxProductId(int pid)
+{
+    return zorvex::isK9LxProductId(pid) || zorvex::isVelaLxProductId(pid);
+}
+
+int send(int vid, int pid, const QString &port, const unsigned char *data, int len, unsigned char *buf, int size,
+         int *received)
+{
+    return USBSendRecvData(vid, pid, port, const_cast<unsigned char *>(data), len, buf, size, received);
+}
+
+// The USB IDs of a printer that passed checkNetworkPrinter.
+void usbIds(const stPrinterInfo &printer, int &vid, int &pid)
+{
+    vid = 0;
+    pid = 0;
+    zorvex::findPrinterVidPid(printer.Port, vid, pid);
+}
+
+// A DOV answer whose magic, checksum and serial are sound, so that its return value is the printer's own word.
+bool dovFrameIntact(const DOV::CParse &parse, int received)
+{
+    if (received <= c_iDovReturnOffset || size_t(received) > parse.m_nSize)
+        return false;
+    const unsigned char *buf = parse.m_pRecvBuf;
+    if (std::memcmp(buf, c_ucDovMagic, sizeof(c_ucDovMagic)) != 0)
+        return false;
+    const size_t crcEnd = size_t(received) < DOV::c_nBlockSize ? size_t(received) : DOV::c_nBlockSize;
+    unsigned char crc[4];
+    DOV::GetCRC(const_cast<unsigned char *>(buf) + c_iDovSerialOffset, crcEnd - c_iDovSerialOffset, crc);
+    return std::memcmp(crc, buf + c_iDovCrcOffset, sizeof(crc)) == 0 &&
+           std::memcmp(buf + c_iDovSerialOffset, parse.m_pCmd.m_szSN, sizeof(parse.m_pCmd.m_szSN)) == 0;
+}
+
+// The connect mode of a legacy printer from its connection-type answer; -1 when the exchange failed or the
+// answer does not parse.
+int legacyConnectMode(int vid, int pid, const QString &port)
+{
+    const Net::Answer answer = Net::exchangeConnectionType(vid, pid, port);
+    if (answer.code != USB_OK || answer.bytes.size() <= c_iShortAnswer)
+        return -1;
+    stIPInfo connection;
+    if (!Net::ParseRecvData(reinterpret_cast<const unsigned char *>(answer.bytes.constData()), answer.bytes.size(),
+                            &connection))
+        return -1;
+    return connection.iConnectMode;
+}
+
+flow::NetReadResult readLegacy(int vid, int pid, const QString &port)
+{
+    flow::NetReadResult result;
+    const int mode = legacyConnectMode(vid, pid, port);
+    if (mode < 0) {
+        result.outcome = flow::failed(utf8(c_szConnTypeFailed));
+        return result;
+    }
+    result.connectMode = mode;
+
+    const QByteArray query = Net::settingsQuery(mode);
+    unsigned char answer[Net::c_iRecvBufferSize] = {};
+    int received = 0;
+    const int ret = send(vid, pid, port, reinterpret_cast<const unsigned char *>(query.constData()), query.size(),
+                         answer, sizeof(answer), &received);
+    if (ret != USB_OK) {
+        result.outcome = flow::failed(transportText(ret));
+        return result;
+    }
+    stIPInfo settings;
+    if (!Net::ParseRecvData(answer, received, &settings)) {
+        result.outcome = flow::failed(utf8(c_szGetDataFailed));
+        return result;
+    }
+    settings.iConnectMode = mode;
+    result.info = settings;
+    result.outcome = flow::succeeded();
+    return result;
+}
+
+flow::NetReadResult readLx(int vid, int pid, const QString &port)
+{
+    flow::NetReadResult result;
+    result.lx = true;
+    const Net::LxNetInfo netInfo = Net::queryNetInfo_LX(vid, pid, port);
+    if (netInfo.result == Net::LxNetInfo::Result::Transport) {
+        result.outcome = flow::failed(transportText(netInfo.code));
+        return result;
+    }
+    if (netInfo.result != Net::LxNetInfo::Result::Ok) {
+        result.outcome = flow::failed(utf8(c_szLxInfoFailed));
+        return result;
+    }
+
+    const Net::LxConnectMode mode = Net::queryConnectMode_LX(vid, pid, port);
+    if (mode.result != Net::LxConnectMode::Result::Ok) {
+        result.outcome = flow::failed(utf8(c_szConnTypeFailed));
+        return result;
+    }
+    result.connectMode = mode.mode;
+
+    stIPInfo settings;
+    if (!Net::ParseRecvData_NetInfo_LX(reinterpret_cast<const unsigned char *>(netInfo.data.constData()),
+                                       netInfo.data.size(), &settings)) {
+        result.outcome = flow::failed(utf8(c_szGetDataFailed));
+        return result;
+    }
+    settings.iConnectMode = mode.mode;
+    result.info = settings;
+    result.outcome = flow::succeeded();
+    return result;
+}
+
+// The outcome of a legacy write from the transport code and the answer: the answer must at least open with a
+// packet header.
+flow::Outcome legacyWriteOutcome(const stIPInfo &info, int vid, int pid, const QString &port)
+{
+    QByteArray message;
+    if (!Net::WriteSendData(info, message))
+        return flow::Outcome{flow::Status::Invalid, utf8(c_szBadAddress)};
+    unsigned char answer[Net::c_iRecvBufferSize] = {};
+    int received = 0;
+    const int ret = send(vid, pid, port, reinterpret_cast<const unsigned char *>(message.constData()), message.size(),
+                         answer, sizeof(answer), &received);
+    if (ret != USB_OK)
+        return flow::failed(transportText(ret));
+    if (received < c_iLegacyPacketHeader || answer[0] != Net::c_ucMsgMagic) {
+        WriteStringLog(c_szLogSource, __LINE__, "WriteSendData", "Invalid answer to the settings write, %d bytes.",
+                       received);
+        return flow::failed(utf8(c_szSetAnswerBad));
+    }
+    return flow::succeeded(utf8(c_szSetDone));
+}
+
+// The outcome of an LX write: the answer is checked as every DOV answer is (checksum, serial, return value).
+flow::Outcome lxWriteOutcome(const stIPInfo &info, int vid, int pid, const QString &port)
+{
+    const QByteArray payload = Net::settingsPayload_LX(info);
+    DOV::CCmd cmd(Net::c_iLxFrameSize);
+    const unsigned char *c = Net::c_ucCmdNetSet;
+    cmd.GenerateCmd(c[0], c[1], c[2], c[3]);
+    cmd.SetCmdData(reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()));
+    cmd.SetCmdLength();
+    cmd.SetCmdCRC();
+
+    DOV::CParse parse(cmd, Net::c_iRecvBufferSize);
+    int received = 0;
+    const int ret =
+        send(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf, int(parse.m_nSize), &received);
+    if (ret != USB_OK)
+        return flow::failed(transportText(ret));
+    if (parse.CheckResult(size_t(received)))
+        return flow::succeeded(utf8(c_szSetDone));
+    if (dovFrameIntact(parse, received)) {
+        const int value = parse.m_pRecvBuf[c_iDovReturnOffset];
+        WriteStringLog(c_szLogSource, __LINE__, "WriteSendData_LX", "Settings write refused, return value %d.", value);
+        return flow::failed(utf8(c_szSetRefused).arg(value, 0, 16).toUpper());
+    }
+    WriteStringLog(c_szLogSource, __LINE__, "WriteSendData_LX", "CheckResult failed: Invalid response data.");
+    return flow::failed(utf8(c_szSetAnswerBad));
+}
+
+} // namespace
+
+namespace flow {
+
+Outcome checkNetworkPrinter(const stPrinterInfo &printer, bool read)
+{
+    if (printer.ConnectType != 1)
+        return unsupported(utf8(msg::c_szSelectUsbPrinter));
+    int vid = 0;
+    int pid = 0;
+    if (!zorvex::findPrinterVidPid(printer.Port, vid, pid))
+        return unsupported(utf8(msg::c_szUnsupportedModel));
+    if (read && (zorvex::modelCapFlags(printer.Model) & (c_uCapEthernet | c_uCapWifi)) == 0)
+        return unsupported(utf8(c_szNotNetworkModel));
+    return succeeded();
+}
+
+bool isLxNetworkPrinter(const stPrinterInfo &printer)
+{
+    int vid = 0;
+    int pid = 0;
+    return zorvex::findPrinterVidPid(printer.Port, vid, pid) && lxProductId(pid);
+}
+
+bool netAddressInUse(int pos, int ipMode, bool lx)
+{
+    if (ipMode == 0)
+        return false;
+    return !(lx && pos >= 6);
+}
+
+int firstInvalidNetAddress(const stIPInfo &settings, bool lx)
+{
+    for (int pos = 1; pos <= Net::c_iAddressCount; ++pos)
+        if (netAddressInUse(pos, settings.iIPMode, lx) && !zorvex::isIPv4Valid(*Net::addressField(settings, pos)))
+            return pos;
+    return 0;
+}
+
+stIPInfo netSettingsToSend(const stIPInfo &settings, bool lx)
+{
+    stIPInfo out = settings;
+    for (int pos = 1; pos <= Net::c_iAddressCount; ++pos) {
+        QString &address = *Net::addressField(out, pos);
+        if (!netAddressInUse(pos, settings.iIPMode, lx) && !zorvex::isIPv4Valid(address))
+            address = QString::fromLatin1(c_szUnusedAddress);
+    }
+    return out;
+}
+
+NetReadResult readNetwork(const stPrinterInfo &printer, const Progress &progress)
+{
+    Q_UNUSED(progress);
+    NetReadResult result;
+    result.outcome = checkNetworkPrinter(printer, true);
+    if (!result.outcome.ok())
+        return result;
+    int vid = 0;
+    int pid = 0;
+    usbIds(printer, vid, pid);
+    return lxProductId(pid) ? readLx(vid, pid, printer.Port) : readLegacy(vid, pid, printer.Port);
+}
+
+NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress)
+{
+    Q_UNUSED(progress);
+    NetWriteResult result;
+    result.outcome = checkNetworkPrinter(input.printer, false);
+    if (!result.outcome.ok())
+        return result;
+    int vid = 0;
+    int pid = 0;
+    usbIds(input.printer, vid, pid);
+    const bool lx = lxProductId(pid);
+
+    if (input.settings.iIPMode != 0 && input.settings.iIPMode != 1) {
+        result.outcome = Outcome{Status::Invalid, utf8(c_szBadAddress)};
+        return result;
+    }
+    result.invalidRow = firstInvalidNetAddress(input.settings, lx);
+    if (result.invalidRow != 0) {
+        result.outcome = Outcome{Status::Invalid, utf8(c_szBadAddress)};
+        return result;
+    }
+
+    int mode = input.known.knownFor(input.printer) ? input.known.mode : -1;
+    if (mode < 0) {
+        if (lx) {
+            const Net::LxConnectMode answer = Net::queryConnectMode_LX(vid, pid, input.printer.Port);
+            mode = answer.result == Net::LxConnectMode::Result::Ok ? answer.mode : -1;
+        } else {
+            mode = legacyConnectMode(vid, pid, input.printer.Port);
+        }
+        if (mode < 0) {
+            result.outcome = failed(utf8(c_szConnTypeFailed));
+            return result;
+        }
+    }
+    result.connectMode = mode;
+
+    stIPInfo info = netSettingsToSend(input.settings, lx);
+    info.iConnectMode = mode;
+    result.outcome = lx ? lxWriteOutcome(info, vid, pid, input.printer.Port)
+                        : legacyWriteOutcome(info, vid, pid, input.printer.Port);
+    return result;
+}
+
+} // namespace flow
+
+namespace Net {
+
+Answer exchangeConnectionType(int vid, int pid, const QString &port)
+{
+    const QByteArray query = connectionTypeQuery();
+    unsigned char answer[c_iRecvBufferSize] = {};
+    int received = 0;
+    Answer out;
+    out.code = send(vid, pid, port, reinterpret_cast<const unsigned char *>(query.constData()), query.size(), answer,
+                    sizeof(answer), &received);
+    if (received > 0)
+        out.bytes = QByteArray(reinterpret_cast<const char *>(answer), qMin<int>(received, sizeof(answer)));
+    return out;
+}
+
+LxConnectMode queryConnectMode_LX(int vid, int pid, const QString &port)
+{
+    static constexpr const char *c_szFunction = "GetNetWorkCMode_LX";
+    DOV::CCmd cmd(c_iLxFrameSize);
+    const unsigned char *c = c_ucCmdConnectMode;
+    cmd.GenerateCmd(c[0], c[1], c[2], c[3]);
+    cmd.SetCmdData(c_ucConnectModePayload, sizeof(c_ucConnectModePayload));
+    cmd.SetCmdLength();
+    cmd.SetCmdCRC();
+
+    DOV::CParse parse(cmd, c_iLxModeRecvSize);
+    int received = 0;
+    LxConnectMode out;
+    out.code = send(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf, int(parse.m_nSize), &received);
+    if (out.code != USB_OK) {
+        WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Vovevi GetNetWorkCMode send and recv failed, ret = %d",
+                       out.code);
+        out.result = LxConnectMode::Result::Transport;
+        return out;
+    }
+    if (!parse.CheckResult(size_t(received))) {
+        WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Connect mode check result failed.");
+        out.result = LxConnectMode::Result::Rejected;
+        return out;
+    }
+    unsigned char *data = nullptr;
+    size_t len = 0;
+    if (!parse.GetData(data, len) || len == 0) {
+        WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Connect mode prase data fail");
+        out.result = LxConnectMode::Result::NoData;
+        return out;
+    }
+    out.value = data[len - 1];
+    if (out.value == c_ucLxWifi || out.value == c_ucLxEthernet) {
+        out.mode = out.value == c_ucLxWifi ? 1 : 0;
+        out.result = LxConnectMode::Result::Ok;
+    } else {
+        WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Unknown connect mode %d.", out.value);
+        out.result = LxConnectMode::Result::Unknown;
+    }
+    return out;
+}
+
+LxNetInfo queryNetInfo_LX(int vid, int pid, const QString &port)
+{
+    static constexpr const char *c_szFunction = "CheckPrinterIPStatusUSB_LX";
+    DOV::CCmd cmd(c_iLxFrameSize);
+    const unsigned char *c = c_ucCmdNetInfo;
+    cmd.GenerateCmd(c[0], c[1], c[2], c[3]);
+    cmd.SetCmdLength();
+    cmd.SetCmdCRC();
+
+    WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Try to send and recv usb data.");
+    DOV::CParse parse(cmd, c_iRecvBufferSize);
+    int received = 0;
+    LxNetInfo out;
+    out.code = send(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf, int(parse.m_nSize), &received);
+    if (out.code != USB_OK || received <= c_iShortAnswer) {
+        out.result = LxNetInfo::Result::Transport;
+        return out;
+    }
+    if (!parse.CheckResult(size_t(received))) {
+        WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "CheckResult failed: Invalid response data.");
+        out.result = LxNetInfo::Result::Rejected;
+        return out;
+    }
+    unsigned char *data = nullptr;
+    size_t len = 0;
+    if (!parse.GetData(data, len)) {
+        WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Failed to get data from the response.");
+        out.result = LxNetInfo::Result::NoData;
+        return out;
+    }
+    out.data = QByteArray(reinterpret_cast<const char *>(data), int(len));
+    out.result = LxNetInfo::Result::Ok;
+    return out;
+}
+
+} // namespace Net

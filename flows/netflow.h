@@ -1,0 +1,143 @@
+#pragma once
+
+#include "core/printerinfo.h"
+#include "flows/flow.h"
+#include "flows/netproto.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Reading and writing a USB printer's IP configuration: the refusals, the exchanges (legacy 0xA5 messages, or
+// DOV frames for the LX models) and the choice of the message, without any widget. The network settings page
+// and the command-line tool both run these; they block for the length of the USB exchanges, so a window runs
+// them on a worker (RunFlow).
+//
+// Messages (the exact texts in flow::Outcome::message):
+//   refusals (Unsupported): "请选择通过USB连接的打印机进行操作！" (not a USB printer), "不支持该打印机型号！" (no
+//     USB IDs for its device URI), "该机型不支持网络设置！" (read only: the model has no network interface);
+//   read failures (Failed): "获取打印机联网方式失败！" (connection type / connect mode not learnt),
+//     "获取打印机网络信息失败！" (LX information answer rejected), "获取数据失败，请稍后重试！" (settings answer
+//     does not parse), or the transport text of msg::transportErrorText();
+//   write: "设置成功，请等待打印机完成重连！" (Ok), "不正确的地址格式！" (Invalid, nothing sent), the transport
+//     text, "设置失败！返回数据：0X%1" (the LX printer answered with return value %1),
+//     "设置失败：返回消息格式校验不通过！" (the answer is not a well-formed answer to this write),
+//     "获取打印机联网方式失败！" (the interface to write was unknown and could not be learnt).
+namespace flow {
+
+// The interface (connect mode) a printer was found on, and which printer that was. A write uses it only for
+// that same printer (same device URI); for any other printer the write first asks the printer itself.
+struct NetConnectMode
+{
+    QString port;  // Port of the printer it was learnt from; empty: none learnt
+    int mode = -1; // 0 Ethernet, 1 Wi-Fi; -1 unknown
+
+    bool knownFor(const stPrinterInfo &printer) const { return mode >= 0 && !port.isEmpty() && port == printer.Port; }
+};
+
+// Refusals of a read (read = true) or a write, in the page's order: USB connection, USB IDs of the model code in
+// the device URI, and for a read the model's network capability (a write does not test it). Ok when none
+// applies; sends nothing.
+Outcome checkNetworkPrinter(const stPrinterInfo &printer, bool read);
+
+// True when the printer is spoken to with DOV frames (LX product ID); such printers take no WINS settings.
+bool isLxNetworkPrinter(const stPrinterInfo &printer);
+
+// Whether a write uses address row pos (1 = IP ... 7 = secondary WINS): in DHCP mode (iIPMode 0) no row is used,
+// and an LX printer never uses the two WINS rows.
+bool netAddressInUse(int pos, int ipMode, bool lx);
+
+// First address row (1..7) that a write uses and that is not a valid dotted address; 0 when there is none.
+int firstInvalidNetAddress(const stIPInfo &settings, bool lx);
+
+// The settings as a write sends them: a row not in use that holds no valid address is sent as 0.0.0.0 (what a
+// freshly shown page sends); every other row as it is.
+stIPInfo netSettingsToSend(const stIPInfo &settings, bool lx);
+
+struct NetReadResult
+{
+    Outcome outcome;
+    // When outcome.ok(): the connect mode, the address source and the seven addresses as the printer reported
+    // them. Otherwise left as a new record: nothing of a failed read is to be shown.
+    stIPInfo info;
+    // The printer's connect mode when it was learnt (also when a later step failed), for NetConnectMode.
+    int connectMode = -1;
+    bool lx = false; // the printer was read with DOV frames
+};
+
+// Reads the printer's settings: legacy: the connection-type query, then the settings query for that interface;
+// LX: the network information query, then the connect mode query. Refusals as checkNetworkPrinter(read).
+NetReadResult readNetwork(const stPrinterInfo &printer, const Progress &progress = {});
+
+struct NetWriteInput
+{
+    stPrinterInfo printer;
+    // iIPMode (0 DHCP, 1 static) and the seven addresses; iConnectMode is not read (see known). Rows a write
+    // uses must hold valid addresses (a caller without a value for an optional row passes "0.0.0.0"); rows it
+    // does not use may hold anything.
+    stIPInfo settings;
+    NetConnectMode known; // from an earlier read or write; ignored unless it belongs to printer
+};
+
+struct NetWriteResult
+{
+    Outcome outcome;
+    int connectMode = -1; // the interface written to (or learnt before the write failed); -1 unknown
+    int invalidRow = 0;   // Invalid: the first row in use that holds no valid address (1..7)
+};
+
+// Writes the settings to the interface the printer is on. Refusals as checkNetworkPrinter(write), then the
+// address check (Invalid, nothing sent); when known does not belong to the printer, the connect mode is asked
+// first (legacy: connection-type query; LX: connect mode query). Ok only when the printer's answer to the
+// write is well-formed (LX: CRC, serial and return value 0).
+NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress = {});
+
+} // namespace flow
+
+// The single exchanges, for the page's members of the same names and for tests. vid, pid and port identify the
+// printer as the transport expects them.
+namespace Net {
+
+// Legacy connection-type query: the transport code (0 success) and the answer bytes received.
+struct Answer
+{
+    int code = 0;
+    QByteArray bytes;
+};
+Answer exchangeConnectionType(int vid, int pid, const QString &port);
+
+// LX connect mode query. Logs its failures under the name GetNetWorkCMode_LX.
+struct LxConnectMode
+{
+    enum class Result
+    {
+        Ok,        // mode holds 0 (Ethernet) or 1 (Wi-Fi)
+        Transport, // code holds the transport result
+        Rejected,  // the answer failed its check
+        NoData,    // the answer carries no data
+        Unknown    // the answer's last data byte is neither 1 nor 2 (value holds it)
+    };
+    Result result = Result::Transport;
+    int code = 0;
+    int mode = -1;
+    int value = -1;
+};
+LxConnectMode queryConnectMode_LX(int vid, int pid, const QString &port);
+
+// LX network information query: on Ok, data holds the answer's data part. Logs under the name
+// CheckPrinterIPStatusUSB_LX.
+struct LxNetInfo
+{
+    enum class Result
+    {
+        Ok,
+        Transport, // code holds the transport result (a short answer with code 0 counts here too)
+        Rejected,  // the answer failed its check
+        NoData     // the answer carries no data
+    };
+    Result result = Result::Transport;
+    int code = 0;
+    QByteArray data;
+};
+LxNetInfo queryNetInfo_LX(int vid, int pid, const QString &port);
+
+} // namespace Net
