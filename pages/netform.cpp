@@ -2,8 +2,7 @@
 
 #include "core/messages.h"
 #include "core/models.h"
-#include "device/UtilLog.h"
-#include "device/dov.h"
+#include "core/waitingbox.h"
 
 #include <QComboBox>
 #include <QIntValidator>
@@ -16,9 +15,6 @@
 
 namespace {
 
-// Source name under which this page logs.
-constexpr const char *c_szLogSource = "../netform";
-
 constexpr const char *c_szTitle = "网络配置";
 constexpr const char *c_szRowLabels[NetForm::c_iRowCount + 1] = {
     "IP获取方式", "IP地址", "子网掩码", "网关地址", "主DNS服务器", "辅助DNS服务器", "主WINS服务器", "辅助WINS服务器"};
@@ -27,12 +23,9 @@ constexpr const char *c_szSourceStatic = "静态";
 constexpr const char *c_szButtonGet = "读取";
 constexpr const char *c_szButtonSet = "设置";
 
-constexpr const char *c_szNotNetworkModel = "该机型不支持网络设置！";
-constexpr const char *c_szLxInfoFailed = "获取打印机网络信息失败！";
-constexpr const char *c_szConnTypeFailed = "获取打印机联网方式失败！";
-constexpr const char *c_szGetDataFailed = "获取数据失败，请稍后重试！";
 constexpr const char *c_szBadAddress = "不正确的地址格式！";
-constexpr const char *c_szSetDone = "设置成功，请等待打印机完成重连！";
+constexpr const char *c_szReading = "读取中 ......"; // waiting box of a read
+constexpr const char *c_szWriting = "设置中 ......"; // waiting box of a write
 
 constexpr int c_iPageWidth = 400;
 constexpr int c_iPageHeight = 300;
@@ -44,6 +37,27 @@ QString utf8(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// An octet edit takes a decimal number 0-255 and nothing else while typing: a QIntValidator lets a number of
+// three digits above its top through as "intermediate", so "999" could be typed and only failed on 设置.
+class OctetValidator : public QIntValidator
+{
+public:
+    explicit OctetValidator(QObject *parent) : QIntValidator(0, 255, parent) {}
+
+    State validate(QString &input, int &pos) const override
+    {
+        Q_UNUSED(pos);
+        if (input.isEmpty())
+            return Intermediate;
+        if (input.size() > 3)
+            return Invalid;
+        for (const QChar c : input)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        return input.toInt() <= top() ? Acceptable : Invalid;
+    }
+};
 
 } // namespace
 
@@ -77,7 +91,7 @@ NetForm::NetForm(QWidget *parent) : BaseForm(parent)
         for (int i = 0; i < c_iOctetCount; ++i) {
             QLineEdit *edit = new QLineEdit(this);
             edit->setObjectName(QStringLiteral("editOctet_%1_%2").arg(row).arg(i));
-            edit->setValidator(new QIntValidator(0, 255, edit));
+            edit->setValidator(new OctetValidator(edit));
             edit->resize(50, 20);
             edit->move(X + c_iOctetPitch * i, rowY);
             m_pEditOctets[row][i] = edit;
@@ -225,14 +239,12 @@ void NetForm::showErrorMsg(enLibUSBError code)
 
 bool NetForm::CheckPrinterIPStatusUSB(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen)
 {
-    QByteArray query = Net::connectionTypeQuery();
-    unsigned char answer[Net::c_iRecvBufferSize] = {};
-    int received = 0;
-    const int ret = USBSendRecvData(vid, pid, port, reinterpret_cast<unsigned char *>(query.data()), query.size(),
-                                    answer, sizeof(answer), &received);
-    std::memcpy(out, answer, size_t(qMin<int>(outSize, sizeof(answer))));
-    *outLen = qMin(received, outSize);
-    return ret == USB_OK && received > 7;
+    const Net::Answer answer = Net::exchangeConnectionType(vid, pid, port);
+    const int len = qMin(answer.bytes.size(), outSize);
+    std::memset(out, 0, size_t(outSize));
+    std::memcpy(out, answer.bytes.constData(), size_t(len));
+    *outLen = len;
+    return answer.code == USB_OK && answer.bytes.size() > 7;
 }
 
 bool NetForm::ParseRecvData(unsigned char *raw, int rawLen, stIPInfo *info)
@@ -253,70 +265,20 @@ bool NetForm::WriteSendData(stIPInfo info, unsigned char *out, int outSize, int 
 
 bool NetForm::GetNetWorkCMode_LX(int vid, int pid, QString port, stIPInfo *info)
 {
-    DOV::CCmd cmd(Net::c_iLxFrameSize);
-    const unsigned char *c = Net::c_ucCmdConnectMode;
-    cmd.GenerateCmd(c[0], c[1], c[2], c[3]);
-    cmd.SetCmdData(Net::c_ucConnectModePayload, sizeof(Net::c_ucConnectModePayload));
-    cmd.SetCmdLength();
-    cmd.SetCmdCRC();
-
-    DOV::CParse parse(cmd, Net::c_iLxModeRecvSize);
-    int received = 0;
-    const int ret = USBSendRecvData(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf,
-                                    int(parse.m_nSize), &received);
-    int mode = 0;
-    bool transportFailed = false;
-    if (ret != USB_OK) {
-        WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, "Vovevi GetNetWorkCMode send and recv failed, ret = %d",
-                       ret);
-        transportFailed = true;
-    } else if (!parse.CheckResult(size_t(received))) {
-        WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, "Connect mode check result failed.");
-    } else {
-        unsigned char *data = nullptr;
-        size_t len = 0;
-        if (!parse.GetData(data, len))
-            WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, "Connect mode prase data fail");
-        else
-            mode = Net::connectModeFromData(data, int(len));
-    }
-    info->iConnectMode = mode;
-    m_iConnectMode = mode;
-    return transportFailed;
+    const Net::LxConnectMode answer = Net::queryConnectMode_LX(vid, pid, port);
+    const bool known = answer.result == Net::LxConnectMode::Result::Ok;
+    info->iConnectMode = known ? answer.mode : 0;
+    RememberConnectMode(port, known ? answer.mode : -1);
+    return answer.result == Net::LxConnectMode::Result::Transport;
 }
 
 bool NetForm::CheckPrinterIPStatusUSB_LX(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen)
 {
-    DOV::CCmd cmd(Net::c_iLxFrameSize);
-    const unsigned char *c = Net::c_ucCmdNetInfo;
-    cmd.GenerateCmd(c[0], c[1], c[2], c[3]);
-    cmd.SetCmdLength();
-    cmd.SetCmdCRC();
-
-    WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, "Try to send and recv usb data.");
-    unsigned char answer[Net::c_iRecvBufferSize] = {};
-    int received = 0;
-    const int ret =
-        USBSendRecvData(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), answer, sizeof(answer), &received);
-    if (ret != USB_OK || received <= 7) {
-        showErrorMsg(static_cast<enLibUSBError>(ret));
+    const Net::LxNetInfo answer = Net::queryNetInfo_LX(vid, pid, port);
+    if (answer.result != Net::LxNetInfo::Result::Ok || answer.data.size() > outSize)
         return false;
-    }
-
-    DOV::CParse parse(cmd, Net::c_iRecvBufferSize);
-    std::memcpy(parse.m_pRecvBuf, answer, size_t(received));
-    if (!parse.CheckResult(size_t(received))) {
-        WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, "CheckResult failed: Invalid response data.");
-        return false;
-    }
-    unsigned char *data = nullptr;
-    size_t len = 0;
-    if (!parse.GetData(data, len) || len > size_t(outSize)) {
-        WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, "Failed to get data from the response.");
-        return false;
-    }
-    std::memcpy(out, data, len);
-    *outLen = int(len);
+    std::memcpy(out, answer.data.constData(), size_t(answer.data.size()));
+    *outLen = answer.data.size();
     return true;
 }
 
@@ -335,104 +297,86 @@ bool NetForm::WriteSendData_LX(stIPInfo info, unsigned char *out, int outSize, i
     return true;
 }
 
-bool NetForm::GetUsbPrinter(stPrinterInfo &printer, int &vid, int &pid)
+bool NetForm::GetNetworkPrinter(stPrinterInfo &printer, bool read)
 {
     if (!GetSelectedPrinter(printer))
         return false;
-    if (printer.ConnectType != 1) {
-        ShowMessageBoxOk(utf8(msg::c_szSelectUsbPrinter));
-        return false;
-    }
-    if (!GetPrinterVidPid(printer.Port, vid, pid)) {
-        ShowMessageBoxOk(utf8(msg::c_szUnsupportedModel));
+    const flow::Outcome refusal = flow::checkNetworkPrinter(printer, read);
+    if (!refusal.ok()) {
+        ShowMessageBoxOk(refusal.message);
         return false;
     }
     return true;
 }
 
+void NetForm::RememberConnectMode(const QString &port, int mode)
+{
+    m_iConnectMode = mode;
+    m_strConnectModePort = mode >= 0 ? port : QString();
+}
+
+void NetForm::MarkRow(int row)
+{
+    QLineEdit *target = m_pEditOctets[row][0];
+    for (QLineEdit *edit : m_pEditOctets[row]) {
+        QString text = edit->text();
+        int pos = 0;
+        if (edit->validator()->validate(text, pos) != QValidator::Acceptable) {
+            target = edit;
+            break;
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+    target->selectAll();
+}
+
 void NetForm::OnButtonGetClicked()
 {
     stPrinterInfo printer;
-    int vid = 0;
-    int pid = 0;
-    if (!GetUsbPrinter(printer, vid, pid))
+    if (!GetNetworkPrinter(printer, true))
         return;
-    if (!isNetworkSupported(printer.Model)) {
-        ShowMessageBoxOk(utf8(c_szNotNetworkModel));
+    const std::optional<flow::NetReadResult> result =
+        RunFlow<flow::NetReadResult>(this, utf8(c_szReading), [printer](const flow::Progress &progress) {
+            return flow::readNetwork(printer, progress);
+        });
+    if (!result)
         return;
-    }
-    if (IsLxProductId(pid))
-        ReadLX(vid, pid, printer.Port);
-    else
-        ReadLegacy(vid, pid, printer.Port);
-}
-
-void NetForm::ReadLX(int vid, int pid, const QString &port)
-{
-    unsigned char data[Net::c_iRecvBufferSize] = {};
-    int len = 0;
-    if (!CheckPrinterIPStatusUSB_LX(vid, pid, port, data, sizeof(data), &len)) {
-        ShowMessageBoxOk(utf8(c_szLxInfoFailed));
+    if (result->connectMode >= 0)
+        RememberConnectMode(printer.Port, result->connectMode);
+    if (!result->outcome.ok()) {
+        ShowMessageBoxOk(result->outcome.message);
         return;
     }
-    stIPInfo info;
-    GetNetWorkCMode_LX(vid, pid, port, &info);
-    ParseRecvData_NetInfo_LX(data, len, &info);
-    SetSheetInfo(info);
-    m_iConnectMode = info.iConnectMode;
-}
-
-void NetForm::ReadLegacy(int vid, int pid, const QString &port)
-{
-    unsigned char status[Net::c_iRecvBufferSize] = {};
-    int statusLen = 0;
-    if (!CheckPrinterIPStatusUSB(vid, pid, port, status, sizeof(status), &statusLen)) {
-        ShowMessageBoxOk(utf8(c_szConnTypeFailed));
-        return;
-    }
-    stIPInfo connection;
-    ParseRecvData(status, statusLen, &connection);
-
-    QByteArray query = Net::settingsQuery(connection.iConnectMode);
-    unsigned char answer[Net::c_iRecvBufferSize] = {};
-    int received = 0;
-    const int ret = USBSendRecvData(vid, pid, port, reinterpret_cast<unsigned char *>(query.data()), query.size(),
-                                    answer, sizeof(answer), &received);
-    if (ret != USB_OK) {
-        showErrorMsg(static_cast<enLibUSBError>(ret));
-        return;
-    }
-    stIPInfo settings;
-    if (!ParseRecvData(answer, received, &settings)) {
-        ShowMessageBoxOk(utf8(c_szGetDataFailed));
-        return;
-    }
-    SetSheetInfo(settings);
-    m_iConnectMode = connection.iConnectMode;
+    SetSheetInfo(result->info);
 }
 
 void NetForm::OnButtonSetClicked()
 {
     stPrinterInfo printer;
-    int vid = 0;
-    int pid = 0;
-    if (!GetUsbPrinter(printer, vid, pid))
+    if (!GetNetworkPrinter(printer, false))
         return;
-    stIPInfo info;
-    if (!GetSheetInfo(info)) {
+    flow::NetWriteInput input;
+    input.printer = printer;
+    GetSheetInfo(input.settings);
+    // Rows the write does not use (every row in DHCP mode, the WINS rows of an LX printer) are not checked.
+    const int invalid = flow::firstInvalidNetAddress(input.settings, flow::isLxNetworkPrinter(printer));
+    if (invalid != 0) {
+        MarkRow(invalid - 1);
         ShowMessageBoxOk(utf8(c_szBadAddress));
         return;
     }
+    input.known = flow::NetConnectMode{m_strConnectModePort, m_iConnectMode};
 
-    unsigned char message[Net::c_iLxFrameSize] = {};
-    int len = 0;
-    const bool built = IsLxProductId(pid) ? WriteSendData_LX(info, message, sizeof(message), &len)
-                                          : WriteSendData(info, message, sizeof(message), &len);
-    if (!built)
+    const std::optional<flow::NetWriteResult> result =
+        RunFlow<flow::NetWriteResult>(this, utf8(c_szWriting), [input](const flow::Progress &progress) {
+            return flow::writeNetwork(input, progress);
+        });
+    if (!result)
         return;
-
-    unsigned char answer[Net::c_iRecvBufferSize] = {};
-    int received = 0;
-    const int ret = USBSendRecvData(vid, pid, printer.Port, message, len, answer, sizeof(answer), &received);
-    ShowMessageBoxOk(utf8(ret == USB_OK ? c_szSetDone : msg::transportErrorText(ret)));
+    if (result->connectMode >= 0)
+        RememberConnectMode(printer.Port, result->connectMode);
+    if (result->invalidRow != 0)
+        MarkRow(result->invalidRow - 1);
+    if (!result->outcome.message.isEmpty())
+        ShowMessageBoxOk(result->outcome.message);
 }

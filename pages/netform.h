@@ -2,7 +2,7 @@
 
 #include "core/baseform.h"
 #include "device/UtilLibusb.h"
-#include "flows/netproto.h"
+#include "flows/netflow.h"
 
 class QComboBox;
 class QLabel;
@@ -10,7 +10,8 @@ class QLineEdit;
 class QPushButton;
 
 // Network settings page: reads a USB printer's IP configuration (address source and seven addresses) and
-// writes a new one, with the legacy messages or, for LX printers, the DOV exchanges.
+// writes a new one. The page reads and checks its controls, runs the read or write flow (flows/netflow.h) on a
+// worker behind a waiting box and shows the outcome.
 class NetForm : public BaseForm
 {
     Q_OBJECT
@@ -28,12 +29,14 @@ public:
     static bool CheckIsVELALXPrinter(int pid);
     static bool CheckIsK9LXPrinter(int pid);
 
-    // Legacy exchanges and messages. Buffers are the caller's, with their capacity.
+    // Single exchanges and message builders, forwarding to the flow layer. Buffers are the caller's, with their
+    // capacity. None of them shows a message.
     bool CheckPrinterIPStatusUSB(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen);
     bool ParseRecvData(unsigned char *raw, int rawLen, stIPInfo *info);
     bool WriteSendData(stIPInfo info, unsigned char *out, int outSize, int *outLen);
 
-    // DOV exchanges of the LX printers.
+    // LX: sets info->iConnectMode (0 when the query failed) and remembers the mode for this printer only when
+    // the printer answered 1 or 2. True only when the transport failed.
     bool GetNetWorkCMode_LX(int vid, int pid, QString port, stIPInfo *info);
     bool CheckPrinterIPStatusUSB_LX(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen);
     bool ParseRecvData_NetInfo_LX(unsigned char *data, int len, stIPInfo *info);
@@ -46,8 +49,10 @@ public:
     bool SetSheetInfo(stIPInfo info);
     void showErrorMsg(enLibUSBError code);
 
-    // Interface (0 Ethernet, 1 Wi-Fi) that the next write addresses.
+    // Interface (0 Ethernet, 1 Wi-Fi, -1 unknown) last found, and the device URI of the printer it was found on.
+    // A write to any other printer asks that printer first.
     int connectMode() const { return m_iConnectMode; }
+    QString connectModePort() const { return m_strConnectModePort; }
 
 protected slots:
     void OnComboBoxDeviceChanged(int index) override;
@@ -56,17 +61,19 @@ protected slots:
     void OnButtonSetClicked();
 
 private:
-    // Checks shared by read and write: a USB printer is chosen and its USB IDs are known.
-    bool GetUsbPrinter(stPrinterInfo &printer, int &vid, int &pid);
+    // The chosen printer when it may be read (read = true) or written; shows the refusal otherwise.
+    bool GetNetworkPrinter(stPrinterInfo &printer, bool read);
     bool IsLxProductId(int pid) const { return CheckIsK9LXPrinter(pid) || CheckIsVELALXPrinter(pid); }
-    void ReadLegacy(int vid, int pid, const QString &port);
-    void ReadLX(int vid, int pid, const QString &port);
+    void RememberConnectMode(const QString &port, int mode);
+    // Focuses the address row (0..6) and selects its first octet that is not a number 0-255.
+    void MarkRow(int row);
 
     QComboBox *m_pComboBoxSource;
     QLabel *m_pLabelRows[c_iRowCount + 1];
     QLineEdit *m_pEditOctets[c_iRowCount][c_iOctetCount];
     QPushButton *m_pButtonGet;
     QPushButton *m_pButtonSet;
-    // Interface found by the last successful read; Ethernet until a read sets it.
-    int m_iConnectMode = 0;
+    // Interface found by the last read or write, and the printer (device URI) it belongs to.
+    int m_iConnectMode = -1;
+    QString m_strConnectModePort;
 };

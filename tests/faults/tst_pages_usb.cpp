@@ -165,28 +165,28 @@ private slots:
     void cleanup() { m_tb.unplugAll(); }
 
     // The read button of the network page. Legacy: connection type, then the settings query (request 2). LX:
-    // the network information (request 1), then the connect mode.
+    // the network information (request 1), then the connect mode. One message box per failed read.
     void networkRead_data()
     {
         QTest::addColumn<bool>("lx");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("nth");
         QTest::addColumn<QStringList>("texts");
-        QTest::addColumn<QString>("shown"); // first address row afterwards
-        const QString none = QStringLiteral("0.0.0.0");
-        QTest::newRow("legacy: vanishes mid-exchange") << false << "vanish" << 2 << QStringList{c_commFailed} << none;
-        QTest::newRow("legacy: truncated frame") << false << "truncated" << 2 << QStringList{c_dataFailed} << none;
-        QTest::newRow("legacy: random bytes") << false << "random" << 2 << QStringList{c_dataFailed} << none;
-        // A connection type that does not parse counts as Ethernet: the Ethernet settings are read and shown.
+        QTest::addColumn<int>("mode"); // connect mode the page remembers afterwards (-1: none)
+        QTest::newRow("legacy: vanishes mid-exchange") << false << "vanish" << 2 << QStringList{c_commFailed} << 1;
+        QTest::newRow("legacy: truncated frame") << false << "truncated" << 2 << QStringList{c_dataFailed} << 1;
+        QTest::newRow("legacy: random bytes") << false << "random" << 2 << QStringList{c_dataFailed} << 1;
+        // A connection type that does not parse is a failure, not Ethernet.
         QTest::newRow("legacy: random connection type")
-            << false << "random" << 1 << QStringList() << QStringLiteral("10.1.0.1");
-        QTest::newRow("LX: vanishes mid-exchange")
-            << true << "vanish" << 1 << QStringList{c_commFailed, c_lxInfoFailed} << none;
-        QTest::newRow("LX: wrong CRC") << true << "badCrc" << 0 << QStringList{c_lxInfoFailed} << none;
-        QTest::newRow("LX: wrong serial") << true << "badSerial" << 0 << QStringList{c_lxInfoFailed} << none;
-        QTest::newRow("LX: truncated frame") << true << "truncated" << 1 << QStringList{c_lxInfoFailed} << none;
-        QTest::newRow("LX: oversized length field") << true << "oversized" << 0 << QStringList{c_lxInfoFailed} << none;
-        QTest::newRow("LX: random bytes") << true << "random" << 1 << QStringList{c_lxInfoFailed} << none;
+            << false << "random" << 1 << QStringList{c_connTypeFailed} << -1;
+        QTest::newRow("LX: vanishes mid-exchange") << true << "vanish" << 1 << QStringList{c_commFailed} << -1;
+        QTest::newRow("LX: wrong CRC") << true << "badCrc" << 0 << QStringList{c_lxInfoFailed} << -1;
+        QTest::newRow("LX: wrong serial") << true << "badSerial" << 0 << QStringList{c_lxInfoFailed} << -1;
+        QTest::newRow("LX: truncated frame") << true << "truncated" << 1 << QStringList{c_lxInfoFailed} << -1;
+        QTest::newRow("LX: oversized length field") << true << "oversized" << 0 << QStringList{c_lxInfoFailed} << -1;
+        QTest::newRow("LX: random bytes") << true << "random" << 1 << QStringList{c_lxInfoFailed} << -1;
+        QTest::newRow("LX: random connect mode") << true << "random" << 2 << QStringList{c_connTypeFailed} << -1;
+        QTest::newRow("LX: connect mode vanishes") << true << "vanish" << 2 << QStringList{c_connTypeFailed} << -1;
     }
     void networkRead()
     {
@@ -194,7 +194,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, nth);
         QFETCH(QStringList, texts);
-        QFETCH(QString, shown);
+        QFETCH(int, mode);
         sim::Printer &p = attach(lx);
         testsupport::FakeClock clock;
         NetPage page;
@@ -207,8 +207,8 @@ private slots:
         page.getButton()->click();
         QVERIFY(timer.elapsed() < c_boundMs);
         QCOMPARE(answerer.texts(), texts);
-        QCOMPARE(page.firstRow(), shown); // nothing of a faulty answer is shown
-        QCOMPARE(page.connectMode(), 0);
+        QCOMPARE(page.firstRow(), QStringLiteral("0.0.0.0")); // nothing of a faulty answer is shown
+        QCOMPARE(page.connectMode(), mode);
         p.answerWith(nullptr);
     }
 

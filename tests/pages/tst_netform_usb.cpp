@@ -1,11 +1,15 @@
-// The network settings page against simulated USB printers: layout and enabling, read and write flows for
-// legacy (Wi-Fi and Ethernet) and LX printers, validation messages and transport failures.
+// The network settings page against simulated USB printers: layout, enabling and typing, what a read shows,
+// which printer's interface a write addresses, which rows it checks and how it marks a bad one, and which
+// message box (and waiting box) appears. The exchanges and the outcome of each answer are tested on the flows
+// (tests/flows/tst_netflow_usb.cpp).
 #include "sim/cmd_net.h"
+#include "sim/commands.h"
 #include "sim/testbed.h"
 
-#include "device/UtilLog.h"
+#include "core/waitingbox.h"
 #include "pages/netform.h"
 #include "tests/support/msgboxhelper.h"
+#include "tests/support/stallmeter.h"
 #include "tests/support/testprefix.h"
 
 #include <QComboBox>
@@ -13,6 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -37,10 +44,11 @@ enum PrinterIndex
     Network,
     UnknownModel,
     NoNetworkModel,
+    Legacy2,
     PrinterCount
 };
 
-const QByteArray c_printerList = "[Main]\nCount=7\n"
+const QByteArray c_printerList = "[Main]\nCount=8\n"
                                  "[printer_0]\nName=legacy\nModel=QV TQ-101\nConnectType=1\n"
                                  "Port=usb://Zorvex/TQ-101?serial=LEG1\n"
                                  "[printer_1]\nName=lx172\nModel=QV TQ-108\nConnectType=1\n"
@@ -53,7 +61,18 @@ const QByteArray c_printerList = "[Main]\nCount=7\n"
                                  "[printer_5]\nName=unknown\nModel=QV XX-900\nConnectType=1\n"
                                  "Port=usb://Other/XX-900?serial=X1\n"
                                  "[printer_6]\nName=nonet\nModel=QV OTHER\nConnectType=1\n"
-                                 "Port=usb://Zorvex/TQ-102?serial=NONET\n";
+                                 "Port=usb://Zorvex/TQ-102?serial=NONET\n"
+                                 "[printer_7]\nName=legacy2\nModel=QV TQ-101\nConnectType=1\n"
+                                 "Port=usb://Zorvex/TQ-101?serial=LEG2\n";
+const QStringList c_ports = {"usb://Zorvex/TQ-101?serial=LEG1",
+                             "usb://Zorvex/TQ-108?serial=LX172",
+                             "usb://Zorvex/TQ-113?serial=LX203",
+                             "usb://Zorvex/TQ-114?serial=LX204",
+                             "127.0.0.1",
+                             "usb://Other/XX-900?serial=X1",
+                             "usb://Zorvex/TQ-102?serial=NONET",
+                             "usb://Zorvex/TQ-101?serial=LEG2"};
+const uint16_t c_lxPids[PrinterCount] = {0, 172, 203, 204, 0, 0, 0, 0};
 
 // The page with its protected parts reachable.
 class Page : public NetForm
@@ -134,18 +153,17 @@ QStringList allRows(const QString &state)
     return QStringList{state, state, state, state, state, state, state};
 }
 
-QByteArray bytes(const sim::Bytes &b)
+// What the printer would answer without a hook.
+sim::Answer handled(sim::Printer &p, const sim::Bytes &rq)
 {
-    return QByteArray(reinterpret_cast<const char *>(b.data()), int(b.size()));
-}
-
-// Command bytes 21-24 of each DOV request, as hex.
-QStringList dovCommands(const sim::Printer &p)
-{
-    QStringList out;
-    for (const sim::Bytes &rq : const_cast<sim::Printer &>(p).requests())
-        out << bytes(rq).mid(21, 4).toHex();
-    return out;
+    if (sim::isDovRequest(rq)) {
+        if (sim::Handler h = sim::findDovHandler(sim::dovCommand(rq)))
+            return h(p, rq);
+    } else if (sim::isLegacyRequest(rq)) {
+        if (sim::Handler h = sim::findLegacyHandler(rq[sim::c_legacyServiceOffset]))
+            return h(p, rq);
+    }
+    return sim::Answer::none();
 }
 
 } // namespace
@@ -269,54 +287,57 @@ private slots:
         QCOMPARE(page.enabledRows(), allRows("0"));
     }
 
-    void legacyRead_data()
+    // A read fills the page with what the printer reports; the exchanges themselves are the flow tests' business.
+    void readFillsPage_data()
     {
+        QTest::addColumn<int>("index");
         QTest::addColumn<bool>("onWifi");
-        QTest::addColumn<QByteArray>("settingsQuery");
-        QTest::addColumn<int>("source");
-        QTest::addColumn<QStringList>("rows");
-        QTest::newRow("wifi") << true << QByteArray::fromHex("A5001950E0B202000001000840004001400240034004400540064007")
-                              << 1 << c_wifiAddrs;
-        QTest::newRow("ethernet") << false
-                                  << QByteArray::fromHex("A5001950E0B202000001000840104011401240134014401540164017")
-                                  << 0 << c_ethAddrs;
+        QTest::addColumn<QStringList>("enabled");
+        const QStringList lxRows = {"1", "1", "1", "1", "1", "0", "0"};
+        QTest::newRow("legacy, Wi-Fi") << int(Legacy) << true << allRows("1");
+        QTest::newRow("legacy, Ethernet") << int(Legacy) << false << allRows("0");
+        QTest::newRow("LX 172, Wi-Fi") << int(Lx172) << true << lxRows;
+        QTest::newRow("LX 203, Ethernet") << int(Lx203) << false << allRows("0");
+        QTest::newRow("LX 204, Wi-Fi") << int(Lx204) << true << lxRows;
     }
-    void legacyRead()
+    void readFillsPage()
     {
+        QFETCH(int, index);
         QFETCH(bool, onWifi);
-        QFETCH(QByteArray, settingsQuery);
-        QFETCH(int, source);
-        QFETCH(QStringList, rows);
-        sim::Printer &p = attachLegacy(onWifi);
+        QFETCH(QStringList, enabled);
+        sim::Printer &p = index == Legacy ? attachLegacy(onWifi) : attachLx(c_lxPids[index], onWifi);
         Page page;
         page.InitForm();
+        page.select(index);
         testsupport::MessageBoxAnswerer answerer;
         page.getButton()->click();
         QCOMPARE(answerer.texts(), QStringList());
-        QCOMPARE(page.rows(), rows);
-        QCOMPARE(page.source()->currentIndex(), source);
-        QCOMPARE(page.enabledRows(), allRows(source ? "1" : "0"));
+        QCOMPARE(page.rows(), onWifi ? c_wifiAddrs : c_ethAddrs);
+        QCOMPARE(page.source()->currentIndex(), onWifi ? 1 : 0);
+        QCOMPARE(page.enabledRows(), enabled);
         QCOMPARE(page.connectMode(), onWifi ? 1 : 0);
-        const std::vector<sim::Bytes> rq = p.requests();
-        QCOMPARE(int(rq.size()), 2);
-        QCOMPARE(bytes(rq[0]).toHex(), QByteArray("a5000b50e0b20200000100016374"));
-        QCOMPARE(bytes(rq[1]).toHex(), settingsQuery.toHex());
-        QVERIFY(p.driverBound());
+        QCOMPARE(page.connectModePort(), c_ports[index]);
+        QCOMPARE(int(p.requests().size()), 2);
     }
 
-    // Writes follow the interface of the last read, and a later read shows what was written.
-    void legacyWriteThenRead_data()
+    // Read, switch to static, edit, write, and read back what was written.
+    void writeThenRead_data()
     {
+        QTest::addColumn<int>("index");
         QTest::addColumn<bool>("onWifi");
-        QTest::newRow("wifi") << true;
-        QTest::newRow("ethernet") << false;
+        QTest::newRow("legacy, Wi-Fi") << int(Legacy) << true;
+        QTest::newRow("legacy, Ethernet") << int(Legacy) << false;
+        QTest::newRow("LX, Wi-Fi") << int(Lx172) << true;
+        QTest::newRow("LX, Ethernet") << int(Lx172) << false;
     }
-    void legacyWriteThenRead()
+    void writeThenRead()
     {
+        QFETCH(int, index);
         QFETCH(bool, onWifi);
-        sim::Printer &p = attachLegacy(onWifi);
+        sim::Printer &p = index == Legacy ? attachLegacy(onWifi) : attachLx(172, onWifi);
         Page page;
         page.InitForm();
+        page.select(index);
         testsupport::MessageBoxAnswerer answerer;
         page.getButton()->click();
         page.source()->setCurrentIndex(1);
@@ -328,102 +349,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Information);
         QCOMPARE(box.title, c_title);
         QCOMPARE(box.buttons, QStringList{c_ok});
-
-        const QByteArray rq = bytes(p.lastRequest());
-        QCOMPARE(rq.size(), 75);
-        const char low = onWifi ? 0x00 : 0x10;
-        QCOMPARE(rq.mid(9, 5), QByteArray("\x40") + low + QByteArray::fromHex("000101"));
-        QCOMPARE(rq.mid(70, 5), QByteArray("\x40") + char(low | 0x0F) + QByteArray::fromHex("000100"));
-        QCOMPARE(rq.mid(18, 4).toHex(), QByteArray("ac100009"));
-
-        const sim::NetState &s = p.state<sim::NetState>();
-        QCOMPARE(s.writes, 1);
-        const sim::NetSettings &written = onWifi ? s.wifi : s.ethernet;
-        const sim::NetSettings &other = onWifi ? s.ethernet : s.wifi;
-        QCOMPARE(QString::fromStdString(written.source), QStringLiteral("Static"));
-        QCOMPARE(addresses(written), c_newAddrs);
-        QCOMPARE(addresses(other), onWifi ? c_ethAddrs : c_wifiAddrs);
-
-        answerer.clear();
-        page.InitForm();
-        QCOMPARE(page.rows(), c_zeros);
-        page.getButton()->click();
-        QCOMPARE(answerer.texts(), QStringList());
-        QCOMPARE(page.rows(), c_newAddrs);
-        QCOMPARE(page.source()->currentIndex(), 1);
-    }
-
-    // Before any read the page writes the Ethernet settings.
-    void writeWithoutReadUsesEthernet()
-    {
-        sim::Printer &p = attachLegacy(true);
-        Page page;
-        page.InitForm();
-        QCOMPARE(page.connectMode(), 0);
-        page.setRows(c_newAddrs);
-        testsupport::MessageBoxAnswerer answerer;
-        page.setButton()->click();
-        QCOMPARE(answerer.texts(), QStringList{c_setDone});
-        const sim::NetState &s = p.state<sim::NetState>();
-        QCOMPARE(QString::fromStdString(s.ethernet.source), QStringLiteral("DHCP"));
-        QCOMPARE(addresses(s.ethernet), c_newAddrs);
-        QCOMPARE(addresses(s.wifi), c_wifiAddrs);
-    }
-
-    void lxRead_data()
-    {
-        QTest::addColumn<int>("index");
-        QTest::addColumn<int>("pid");
-        QTest::addColumn<bool>("onWifi");
-        QTest::newRow("172 wifi") << int(Lx172) << 172 << true;
-        QTest::newRow("203 ethernet") << int(Lx203) << 203 << false;
-        QTest::newRow("204 wifi") << int(Lx204) << 204 << true;
-    }
-    void lxRead()
-    {
-        QFETCH(int, index);
-        QFETCH(int, pid);
-        QFETCH(bool, onWifi);
-        sim::Printer &p = attachLx(uint16_t(pid), onWifi);
-        Page page;
-        page.InitForm();
-        page.select(index);
-        testsupport::MessageBoxAnswerer answerer;
-        page.getButton()->click();
-        QCOMPARE(answerer.texts(), QStringList());
-        QCOMPARE(page.rows(), onWifi ? c_wifiAddrs : c_ethAddrs);
-        QCOMPARE(page.source()->currentIndex(), onWifi ? 1 : 0);
-        QCOMPARE(page.connectMode(), onWifi ? 1 : 0);
-        const QStringList enabled = onWifi ? QStringList{"1", "1", "1", "1", "1", "0", "0"} : allRows("0");
-        QCOMPARE(page.enabledRows(), enabled);
-        QCOMPARE(dovCommands(p), (QStringList{"05000301", "01000501"}));
-        QCOMPARE(bytes(p.lastRequest()).mid(28).toHex(), QByteArray("01000e"));
-    }
-
-    void lxWriteThenRead_data()
-    {
-        QTest::addColumn<bool>("onWifi");
-        QTest::newRow("wifi") << true;
-        QTest::newRow("ethernet") << false;
-    }
-    void lxWriteThenRead()
-    {
-        QFETCH(bool, onWifi);
-        sim::Printer &p = attachLx(172, onWifi);
-        Page page;
-        page.InitForm();
-        page.select(Lx172);
-        testsupport::MessageBoxAnswerer answerer;
-        page.getButton()->click();
-        page.source()->setCurrentIndex(1);
-        page.setRows(c_newAddrs);
-        p.clearRequests();
-        page.setButton()->click();
-        QCOMPARE(answerer.texts(), QStringList{c_setDone});
-        QCOMPARE(dovCommands(p), QStringList{"05000402"});
-        const QByteArray payload = bytes(p.lastRequest()).mid(28);
-        QCOMPARE(payload.size(), 62);
-        QCOMPARE(payload.left(10).toHex(), QByteArray(onWifi ? "01" : "02") + "400000010140010004");
+        QCOMPARE(int(p.requests().size()), 1); // the interface of the read is used
 
         const sim::NetState &s = p.state<sim::NetState>();
         QCOMPARE(s.writes, 1);
@@ -432,50 +358,60 @@ private slots:
         QCOMPARE(addresses(written), c_newAddrs);
         QCOMPARE(addresses(onWifi ? s.ethernet : s.wifi), onWifi ? c_ethAddrs : c_wifiAddrs);
 
+        answerer.clear();
         page.InitForm();
-        page.select(Lx172);
+        page.select(index);
+        QCOMPARE(page.rows(), c_zeros);
         page.getButton()->click();
-        QCOMPARE(answerer.texts(), QStringList{c_setDone});
+        QCOMPARE(answerer.texts(), QStringList());
         QCOMPARE(page.rows(), c_newAddrs);
         QCOMPARE(page.source()->currentIndex(), 1);
     }
 
-    // An address the printer reports badly is skipped; the other fields still fill the page.
-    void lxReadKeepsRowOfInvalidAddress()
+    // The connect mode of a read belongs to the printer read: printer A is on Wi-Fi, printer B on Ethernet; a
+    // write to B after reading A asks B first and writes B's Ethernet settings. Without any read the write asks
+    // too.
+    void connectModeBelongsToItsPrinter_data()
     {
-        sim::Printer &p = attachLx(172, true);
-        Page page;
-        page.InitForm();
-        page.select(Lx172);
-        testsupport::MessageBoxAnswerer answerer;
-        page.getButton()->click();
-        QCOMPARE(page.rows(), c_wifiAddrs);
-
-        sim::NetState &s = p.state<sim::NetState>();
-        s.wifi = settings("DHCP", c_newAddrs);
-        s.wifi.wins2 = "";
-        page.getButton()->click();
-        QCOMPARE(answerer.texts(), QStringList());
-        QCOMPARE(page.rows(), c_newAddrs.mid(0, 6) + c_wifiAddrs.mid(6));
-        QCOMPARE(page.source()->currentIndex(), 0);
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("after reading another printer") << true;
+        QTest::newRow("without a read") << false;
     }
-
-    // A connect mode answer other than 1 counts as Ethernet, so the next write goes to Ethernet.
-    void lxConnectModeOtherValue()
+    void connectModeBelongsToItsPrinter()
     {
-        sim::Printer &p = attachLx(172, true);
-        p.state<sim::NetState>().connectModeByte = 3;
+        QFETCH(bool, readFirst);
+        sim::Printer &a = attachLegacy(true);
+        sim::Printer &b = m_tb.attach(c_vid, c_pidLegacy, "LEG2");
+        b.state<sim::NetState>().onWifi = false;
+        b.state<sim::NetState>().wifi = settings("DHCP", c_wifiAddrs);
         Page page;
         page.InitForm();
-        page.select(Lx172);
         testsupport::MessageBoxAnswerer answerer;
-        page.getButton()->click();
-        QCOMPARE(page.rows(), c_wifiAddrs);
-        QCOMPARE(page.connectMode(), 0);
+        if (readFirst) {
+            page.select(Legacy);
+            page.getButton()->click();
+            QCOMPARE(page.connectMode(), 1);
+        }
+        page.select(Legacy2);
+        page.source()->setCurrentIndex(1);
+        page.setRows(c_newAddrs);
         page.setButton()->click();
         QCOMPARE(answerer.texts(), QStringList{c_setDone});
-        QCOMPARE(bytes(p.lastRequest()).at(28), char(2));
-        QCOMPARE(addresses(p.state<sim::NetState>().ethernet), c_wifiAddrs);
+        const sim::NetState &s = b.state<sim::NetState>();
+        QCOMPARE(s.writes, 1);
+        QCOMPARE(addresses(s.ethernet), c_newAddrs);
+        QCOMPARE(addresses(s.wifi), c_wifiAddrs);
+        QCOMPARE(a.state<sim::NetState>().writes, 0);
+        QCOMPARE(page.connectMode(), 0);
+        QCOMPARE(page.connectModePort(), c_ports[Legacy2]);
+
+        // Back to A: its own interface is asked again and its Wi-Fi settings are written.
+        page.select(Legacy);
+        page.source()->setCurrentIndex(1);
+        page.setRows(c_newAddrs);
+        page.setButton()->click();
+        QCOMPARE(addresses(a.state<sim::NetState>().wifi), c_newAddrs);
+        QCOMPARE(page.connectMode(), 1);
     }
 
     void selectionMessages_data()
@@ -483,23 +419,26 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("read");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("requests");
         const QString select = "请选择一个打印机进行操作！";
         const QString usb = "请选择通过USB连接的打印机进行操作！";
         const QString model = "不支持该打印机型号！";
-        QTest::newRow("read, none chosen") << -1 << true << select;
-        QTest::newRow("write, none chosen") << -1 << false << select;
-        QTest::newRow("read, network printer") << int(Network) << true << usb;
-        QTest::newRow("write, network printer") << int(Network) << false << usb;
-        QTest::newRow("read, unknown model") << int(UnknownModel) << true << model;
-        QTest::newRow("write, unknown model") << int(UnknownModel) << false << model;
-        QTest::newRow("read, model without network") << int(NoNetworkModel) << true << "该机型不支持网络设置！";
-        QTest::newRow("write, model without network") << int(NoNetworkModel) << false << c_setDone;
+        QTest::newRow("read, none chosen") << -1 << true << select << 0;
+        QTest::newRow("write, none chosen") << -1 << false << select << 0;
+        QTest::newRow("read, network printer") << int(Network) << true << usb << 0;
+        QTest::newRow("write, network printer") << int(Network) << false << usb << 0;
+        QTest::newRow("read, unknown model") << int(UnknownModel) << true << model << 0;
+        QTest::newRow("write, unknown model") << int(UnknownModel) << false << model << 0;
+        QTest::newRow("read, model without network") << int(NoNetworkModel) << true << "该机型不支持网络设置！" << 0;
+        // The write does not test the model's network capability: it asks the interface, then writes.
+        QTest::newRow("write, model without network") << int(NoNetworkModel) << false << c_setDone << 2;
     }
     void selectionMessages()
     {
         QFETCH(int, index);
         QFETCH(bool, read);
         QFETCH(QString, text);
+        QFETCH(int, requests);
         sim::Printer &p = m_tb.attach(c_vid, c_pidNoNet, "NONET");
         Page page;
         page.InitForm();
@@ -508,131 +447,137 @@ private slots:
         (read ? page.getButton() : page.setButton())->click();
         QCOMPARE(answerer.texts(), QStringList{text});
         QCOMPARE(answerer.seen().first().title, c_title);
-        QCOMPARE(int(p.requests().size()), text == c_setDone ? 1 : 0);
+        QCOMPARE(int(p.requests().size()), requests);
     }
 
-    // Every row is validated, whatever the source; nothing is sent.
-    void writeRejectsEmptyOctet_data()
+    // Octet edits take only numbers 0-255 while typing.
+    void typingRejectsOctetsAbove255_data()
     {
-        QTest::addColumn<int>("index");
-        QTest::addColumn<int>("row");
-        QTest::newRow("legacy, IP") << int(Legacy) << 0;
-        QTest::newRow("legacy, WINS 2") << int(Legacy) << 6;
-        QTest::newRow("LX, disabled WINS 1") << int(Lx172) << 5;
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("999") << "999"
+                             << "99";
+        QTest::newRow("256") << "256"
+                             << "25";
+        QTest::newRow("255") << "255"
+                             << "255";
+        QTest::newRow("1000") << "1000"
+                              << "100";
+        QTest::newRow("letters and sign") << "-1a2"
+                                          << "12";
+        QTest::newRow("leading zero") << "007"
+                                      << "007";
     }
-    void writeRejectsEmptyOctet()
+    void typingRejectsOctetsAbove255()
     {
-        QFETCH(int, index);
-        QFETCH(int, row);
-        sim::Printer &legacy = attachLegacy(true);
-        sim::Printer &lx = attachLx(172, true);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
         Page page;
         page.InitForm();
+        page.select(Legacy);
+        page.source()->setCurrentIndex(1);
+        QLineEdit *edit = page.octet(0, 3);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
+    }
+
+    // A row the write uses that holds no address is marked (focused, its empty octet selected) and nothing is
+    // sent. Rows the write does not use (all in DHCP mode, the greyed WINS rows of LX printers) are not checked:
+    // such an empty row is sent as 0.0.0.0.
+    void writeChecksUsedRows_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("octet");
+        QTest::addColumn<bool>("rejected");
+        QTest::newRow("legacy, static, IP") << int(Legacy) << 1 << 0 << 2 << true;
+        QTest::newRow("legacy, static, WINS 2") << int(Legacy) << 1 << 6 << 0 << true;
+        QTest::newRow("LX, static, DNS 2") << int(Lx172) << 1 << 4 << 3 << true;
+        QTest::newRow("legacy, DHCP, IP") << int(Legacy) << 0 << 0 << 2 << false;
+        QTest::newRow("LX, DHCP, mask") << int(Lx172) << 0 << 1 << 1 << false;
+        QTest::newRow("LX, static, greyed WINS 1") << int(Lx172) << 1 << 5 << 2 << false;
+    }
+    void writeChecksUsedRows()
+    {
+        QFETCH(int, index);
+        QFETCH(int, source);
+        QFETCH(int, row);
+        QFETCH(int, octet);
+        QFETCH(bool, rejected);
+        sim::Printer &p = index == Legacy ? attachLegacy(false) : attachLx(172, false);
+        Page page;
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.InitForm();
         page.select(index);
-        page.octet(row, 2)->setText("");
+        page.getButton()->click();
+        page.source()->setCurrentIndex(source);
+        page.setRows(c_newAddrs);
+        page.octet(row, octet)->setText("");
+        page.back()->setFocus();
+        p.clearRequests();
+        testsupport::MessageBoxAnswerer answerer;
+        page.setButton()->click();
+        if (rejected) {
+            QCOMPARE(answerer.texts(), QStringList{c_badAddress});
+            QVERIFY(p.requests().empty());
+            QCOMPARE(page.focusWidget(), page.octet(row, octet));
+            // The empty octet is the one marked, even when an earlier one of the row is fine.
+            QVERIFY(page.octet(row, octet)->text().isEmpty());
+            QCOMPARE(page.octet(row, octet)->cursorPosition(), 0);
+            return;
+        }
+        QCOMPARE(answerer.texts(), QStringList{c_setDone});
+        const sim::NetSettings &written = p.state<sim::NetState>().ethernet;
+        QCOMPARE(QString::fromStdString(written.source), source ? QStringLiteral("Static") : QStringLiteral("DHCP"));
+        QStringList expected = c_newAddrs;
+        expected[row] = "0.0.0.0";
+        QCOMPARE(addresses(written), expected);
+    }
+
+    // A row holding an address is marked with all its text selected when an octet is out of range (set by a
+    // program; typing cannot produce it).
+    void markedRowSelectsOffendingOctet()
+    {
+        attachLegacy(false);
+        Page page;
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.InitForm();
+        page.source()->setCurrentIndex(1);
+        page.setRows(c_newAddrs);
+        page.octet(3, 1)->setText("300");
         testsupport::MessageBoxAnswerer answerer;
         page.setButton()->click();
         QCOMPARE(answerer.texts(), QStringList{c_badAddress});
-        QVERIFY(legacy.requests().empty());
-        QVERIFY(lx.requests().empty());
+        QCOMPARE(page.focusWidget(), page.octet(3, 1));
+        QCOMPARE(page.octet(3, 1)->selectedText(), QStringLiteral("300"));
     }
 
-    void legacyReadFailures_data()
-    {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QStringList>("texts");
-        const QString connType = "获取打印机联网方式失败！";
-        QTest::newRow("not attached") << "unplugged" << QStringList{connType};
-        QTest::newRow("claim refused") << "refuseClaim" << QStringList{connType};
-        QTest::newRow("never answers") << "never" << QStringList{connType};
-        QTest::newRow("settings source in lower case") << "lowercase" << QStringList{"获取数据失败，请稍后重试！"};
-        QTest::newRow("settings query unanswered") << "dropQuery" << QStringList{c_commFailed};
-    }
-    void legacyReadFailures()
-    {
-        QFETCH(QString, fault);
-        QFETCH(QStringList, texts);
-        Page page;
-        page.InitForm();
-        page.source()->setCurrentIndex(1);
-        page.setRows(c_newAddrs);
-        if (fault != "unplugged") {
-            sim::Printer &p = attachLegacy(true);
-            sim::NetState &s = p.state<sim::NetState>();
-            if (fault == "refuseClaim")
-                p.faults().refuseClaim = true;
-            else if (fault == "never")
-                p.faults().reply = sim::Faults::Reply::Never;
-            else if (fault == "lowercase")
-                s.wifi.source = "dhcp";
-            else if (fault == "dropQuery")
-                s.answerSettingsQuery = false;
-        }
-        testsupport::MessageBoxAnswerer answerer;
-        page.getButton()->click();
-        QCOMPARE(answerer.texts(), texts);
-        // The page keeps what it showed.
-        QCOMPARE(page.rows(), c_newAddrs);
-        QCOMPARE(page.source()->currentIndex(), 1);
-        QCOMPARE(page.connectMode(), 0);
-    }
-
-    void lxReadFailures_data()
-    {
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<QStringList>("texts");
-        const QString info = "获取打印机网络信息失败！";
-        QTest::newRow("not attached") << "unplugged" << QStringList{c_connectFailed, info};
-        QTest::newRow("claim refused") << "refuseClaim" << QStringList{c_connectFailed, info};
-        QTest::newRow("write stalls") << "writeFail" << QStringList{c_commFailed, info};
-        QTest::newRow("never answers") << "never" << QStringList{c_commFailed, info};
-        QTest::newRow("bad CRC") << "badCrc" << QStringList{info};
-        QTest::newRow("bad serial") << "badSerial" << QStringList{info};
-    }
-    void lxReadFailures()
-    {
-        QFETCH(QString, fault);
-        QFETCH(QStringList, texts);
-        Page page;
-        page.InitForm();
-        page.select(Lx172);
-        page.source()->setCurrentIndex(1);
-        page.setRows(c_newAddrs);
-        if (fault != "unplugged") {
-            sim::Printer &p = attachLx(172, true);
-            sim::Faults &f = p.faults();
-            f.refuseClaim = fault == "refuseClaim";
-            f.write = fault == "writeFail" ? sim::Faults::Write::Fail : sim::Faults::Write::Ok;
-            f.reply = fault == "never" ? sim::Faults::Reply::Never : sim::Faults::Reply::Ok;
-            f.badCrc = fault == "badCrc";
-            f.badSerial = fault == "badSerial";
-        }
-        testsupport::MessageBoxAnswerer answerer;
-        page.getButton()->click();
-        QCOMPARE(answerer.texts(), texts);
-        QCOMPARE(page.rows(), c_newAddrs);
-        QCOMPARE(page.connectMode(), 0);
-    }
-
-    void writeFailures_data()
+    // A failed read shows one message box and leaves the page as it was; nothing of the answer is shown.
+    void readFailureKeepsPage_data()
     {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("text");
-        for (int index : {int(Legacy), int(Lx172)}) {
-            const QByteArray kind = index == Legacy ? "legacy, " : "LX, ";
-            QTest::newRow(kind + "not attached") << index << "unplugged" << c_connectFailed;
-            QTest::newRow(kind + "claim refused") << index << "refuseClaim" << c_connectFailed;
-            QTest::newRow(kind + "detach refused") << index << "refuseDetach" << c_connectFailed;
-            QTest::newRow(kind + "write stalls") << index << "writeFail" << c_commFailed;
-            QTest::newRow(kind + "short write") << index << "writeShort" << c_commFailed;
-            QTest::newRow(kind + "answer stalls") << index << "replyFail" << c_commFailed;
-            QTest::newRow(kind + "never answers") << index << "never" << c_commFailed;
-            // The answer to a write is not examined.
-            QTest::newRow(kind + "bad CRC") << index << "badCrc" << c_setDone;
-        }
+        QTest::newRow("legacy, not attached") << int(Legacy) << "unplugged"
+                                              << "获取打印机联网方式失败！";
+        QTest::newRow("legacy, source in lower case") << int(Legacy) << "lowercase"
+                                                      << "获取数据失败，请稍后重试！";
+        QTest::newRow("LX, not attached") << int(Lx172) << "unplugged" << c_connectFailed;
+        QTest::newRow("LX, never answers") << int(Lx172) << "never" << c_commFailed;
+        QTest::newRow("LX, bad CRC") << int(Lx172) << "badCrc"
+                                     << "获取打印机网络信息失败！";
+        QTest::newRow("LX, connect mode 3") << int(Lx172) << "mode3"
+                                            << "获取打印机联网方式失败！";
+        QTest::newRow("LX, invalid secondary WINS") << int(Lx172) << "wins2"
+                                                    << "获取数据失败，请稍后重试！";
     }
-    void writeFailures()
+    void readFailureKeepsPage()
     {
         QFETCH(int, index);
         QFETCH(QString, fault);
@@ -640,82 +585,101 @@ private slots:
         Page page;
         page.InitForm();
         page.select(index);
+        page.source()->setCurrentIndex(1);
+        page.setRows(c_newAddrs);
         if (fault != "unplugged") {
             sim::Printer &p = index == Legacy ? attachLegacy(true) : attachLx(172, true);
-            sim::Faults &f = p.faults();
-            f.refuseClaim = fault == "refuseClaim";
-            f.refuseDetach = fault == "refuseDetach";
-            f.write = fault == "writeFail"    ? sim::Faults::Write::Fail
-                      : fault == "writeShort" ? sim::Faults::Write::Short
-                                              : sim::Faults::Write::Ok;
-            f.reply = fault == "replyFail" ? sim::Faults::Reply::Fail
-                      : fault == "never"   ? sim::Faults::Reply::Never
-                                           : sim::Faults::Reply::Ok;
-            f.badCrc = fault == "badCrc";
+            sim::NetState &s = p.state<sim::NetState>();
+            p.faults().reply = fault == "never" ? sim::Faults::Reply::Never : sim::Faults::Reply::Ok;
+            p.faults().badCrc = fault == "badCrc";
+            if (fault == "lowercase")
+                s.wifi.source = "dhcp";
+            else if (fault == "mode3")
+                s.connectModeByte = 3;
+            else if (fault == "wins2")
+                s.wifi.wins2 = "";
         }
         testsupport::MessageBoxAnswerer answerer;
-        page.setButton()->click();
+        page.getButton()->click();
         QCOMPARE(answerer.texts(), QStringList{text});
+        QCOMPARE(page.rows(), c_newAddrs);
+        QCOMPARE(page.source()->currentIndex(), 1);
     }
 
-    // The DOV exchanges log their failures; a failed connect mode query counts as Ethernet.
-    void lxExchangeLogs_data()
+    // The write's outcome as the printer answered it: only a sound answer shows the success text.
+    void writeOutcomeShown_data()
     {
+        QTest::addColumn<int>("index");
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("modeResult");
-        QTest::addColumn<QString>("modeLog");
-        QTest::addColumn<QString>("infoLog");
-        QTest::newRow("never answers") << "never" << true << "Vovevi GetNetWorkCMode send and recv failed, ret = -7"
-                                       << "";
-        QTest::newRow("claim refused") << "refuseClaim" << true
-                                       << "Vovevi GetNetWorkCMode send and recv failed, ret = -5"
-                                       << "";
-        QTest::newRow("bad CRC") << "badCrc" << false << "Connect mode check result failed."
-                                 << "CheckResult failed: Invalid response data.";
-        QTest::newRow("bad serial") << "badSerial" << false << "Connect mode check result failed."
-                                    << "CheckResult failed: Invalid response data.";
+        QTest::addColumn<QString>("text");
+        QTest::newRow("legacy, never answers") << int(Legacy) << "never" << c_commFailed;
+        QTest::newRow("LX, claim refused") << int(Lx172) << "refuseClaim" << c_connectFailed;
+        QTest::newRow("LX, bad CRC") << int(Lx172) << "badCrc"
+                                     << "设置失败：返回消息格式校验不通过！";
+        QTest::newRow("LX, return value 1") << int(Lx172) << "ret1"
+                                            << "设置失败！返回数据：0X1";
     }
-    void lxExchangeLogs()
+    void writeOutcomeShown()
     {
+        QFETCH(int, index);
         QFETCH(QString, fault);
-        QFETCH(bool, modeResult);
-        QFETCH(QString, modeLog);
-        QFETCH(QString, infoLog);
-        sim::Printer &p = attachLx(172, true);
-        const QString port = "usb://Zorvex/TQ-108?serial=LX172";
+        QFETCH(QString, text);
+        sim::Printer &p = index == Legacy ? attachLegacy(true) : attachLx(172, true);
         Page page;
         page.InitForm();
-        page.select(Lx172);
+        page.select(index);
         testsupport::MessageBoxAnswerer answerer;
         page.getButton()->click();
-        QCOMPARE(page.connectMode(), 1);
-
-        p.faults().refuseClaim = fault == "refuseClaim";
+        page.setRows(c_newAddrs);
         p.faults().reply = fault == "never" ? sim::Faults::Reply::Never : sim::Faults::Reply::Ok;
+        p.faults().refuseClaim = fault == "refuseClaim";
         p.faults().badCrc = fault == "badCrc";
-        p.faults().badSerial = fault == "badSerial";
-        SetLogEnable(true);
-        QFile log(CurrentLogFileName());
-        const qint64 from = QFileInfo(log).size();
-        stIPInfo info;
-        info.iConnectMode = 1;
-        QCOMPARE(page.GetNetWorkCMode_LX(0x2C7E, 172, port, &info), modeResult);
-        QCOMPARE(info.iConnectMode, 0);
-        QCOMPARE(page.connectMode(), 0);
-        unsigned char out[1024];
-        int outLen = -1;
-        QVERIFY(!page.CheckPrinterIPStatusUSB_LX(0x2C7E, 172, port, out, sizeof(out), &outLen));
-        QCOMPARE(outLen, -1);
-        QVERIFY(log.open(QIODevice::ReadOnly) && log.seek(from));
-        const QString text = QString::fromUtf8(log.readAll());
-        SetLogEnable(false);
-        QVERIFY2(text.contains("(../netform@"), qPrintable(text));
-        QVERIFY2(text.contains("GetNetWorkCMode_LX) " + modeLog + "\n"), qPrintable(text));
-        QVERIFY2(text.contains("CheckPrinterIPStatusUSB_LX) Try to send and recv usb data."), qPrintable(text));
-        if (!infoLog.isEmpty())
-            QVERIFY2(text.contains("CheckPrinterIPStatusUSB_LX) " + infoLog), qPrintable(text));
-        // A transport failure of the information query is shown at once; a rejected answer only logged.
-        QCOMPARE(answerer.texts().size(), infoLog.isEmpty() ? 1 : 0);
+        p.state<sim::NetState>().writeReturnValue = fault == "ret1" ? 1 : 0;
+        page.setButton()->click();
+        QCOMPARE(answerer.texts(), QStringList{text});
+        QVERIFY(!answerer.texts().contains(c_setDone));
+    }
+
+    // While the printer takes its time the page shows the waiting box with the Parts' texts, and the window
+    // keeps answering.
+    void waitingBoxWhileWorking_data()
+    {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("read") << true << "读取中 ......";
+        QTest::newRow("write") << false << "设置中 ......";
+    }
+    void waitingBoxWhileWorking()
+    {
+        QFETCH(bool, read);
+        QFETCH(QString, text);
+        sim::Printer &p = attachLegacy(true);
+        Page page;
+        page.show();
+        page.InitForm();
+        page.select(Legacy);
+        page.setRows(c_newAddrs);
+        p.answerWith([&p](const sim::Bytes &rq) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            return handled(p, rq);
+        });
+        QStringList boxes;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&boxes]() {
+            if (auto *box = qobject_cast<WaitingBox *>(QApplication::activeModalWidget()))
+                if (!boxes.contains(box->text()))
+                    boxes << box->text();
+        });
+        poll.start(10);
+        testsupport::StallMeter meter;
+        testsupport::MessageBoxAnswerer answerer;
+        (read ? page.getButton() : page.setButton())->click();
+        poll.stop();
+        p.answerWith(nullptr);
+        QCOMPARE(boxes, QStringList{text});
+        QCOMPARE(answerer.texts(), read ? QStringList() : QStringList{c_setDone});
+        QVERIFY2(meter.largestGapMs() < 250, qPrintable(QString::number(meter.largestGapMs())));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void showErrorMsg_data()
