@@ -25,7 +25,8 @@ bool setReceiveTimeout(int fd, std::chrono::milliseconds timeout)
 
 bool isIPv4Valid(const QString &text)
 {
-    static const QRegExp rx(
+    // QRegExp keeps the last match inside the object, so each thread has its own: flows call this on workers.
+    thread_local const QRegExp rx(
         QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)"));
     return rx.exactMatch(text);
 }
