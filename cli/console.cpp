@@ -40,6 +40,16 @@ void Console::err(const QString &text)
     writeAll(stderr, text);
 }
 
+void Console::write(const QByteArray &bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+void Console::flush()
+{
+    std::fflush(stdout);
+}
+
 bool Console::outIsTerminal() const
 {
     return isatty(STDOUT_FILENO) == 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The tool's standard streams. Everything the tool prints goes through here, as UTF-8.
@@ -11,6 +12,10 @@ public:
     // Writes to standard output / standard error as given (no newline added) and flushes.
     void out(const QString &text);
     void err(const QString &text);
+
+    // Writes bytes to standard output without flushing (for long streams); flush() ends such a stream.
+    void write(const QByteArray &bytes);
+    void flush();
 
     bool outIsTerminal() const;
     bool inIsTerminal() const;
