@@ -163,7 +163,7 @@ struct Output
             if (!reply.detail.isEmpty())
                 line += QStringLiteral(" (") + reply.detail + QLatin1Char(')');
             console.err(line + QLatin1Char('\n'));
-            if (code == c_iExitUsage && !json)
+            if (reply.usage && !json)
                 console.err(QStringLiteral("Try \"%1 --help\".\n").arg(program));
         }
         return code;
@@ -211,7 +211,9 @@ int exitCodeOf(flow::Status status)
 
 Reply usageError(const QString &why)
 {
-    return replyOf({flow::Status::Invalid, why});
+    Reply r = replyOf({flow::Status::Invalid, why});
+    r.usage = true;
+    return r;
 }
 
 flow::Progress Context::progress(const QString &text)

@@ -30,9 +30,10 @@ int exitCodeOf(flow::Status status);
 struct Reply
 {
     flow::Outcome outcome;
-    QJsonObject data; // added to the JSON object beside "ok" and "message"
-    QString text;     // human output on standard output (after the message when there is one)
-    QString detail;   // why it failed, for the terminal and the JSON "detail" (the message is the GUI's text)
+    QJsonObject data;   // added to the JSON object beside "ok" and "message"
+    QString text;       // human output on standard output (after the message when there is one)
+    QString detail;     // why it failed, for the terminal and the JSON "detail" (the message is the GUI's text)
+    bool usage = false; // the command line itself is wrong (usageError)
 };
 
 inline Reply replyOf(const flow::Outcome &outcome)
@@ -90,5 +91,6 @@ const QList<Command> &commands();
 
 // The subcommand tables of each feature (cmd_*.cpp).
 QList<Command> listCommands();
+QList<Command> wifiCommands();
 
 } // namespace cli

@@ -1,6 +1,7 @@
 #include "cli/features.h"
 
 #include "core/models.h"
+#include "flows/wififlow.h"
 
 namespace cli {
 
@@ -17,7 +18,7 @@ QStringList supportedFeatures(const stPrinterInfo &printer)
     QStringList features;
     if (known && (flags & (c_uCapEthernet | c_uCapWifi)))
         features << QStringLiteral("network");
-    if (known && (flags & c_uCapWifi))
+    if (flow::checkWifiPrinter(printer).ok())
         features << QStringLiteral("wifi");
     // Cleaning and alignment reach a network printer by UDP at its address.
     if (known || !usb)

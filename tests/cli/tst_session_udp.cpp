@@ -14,6 +14,8 @@ struct Call
     QByteArray input;    // standard input
     const char *message; // expected "message" (nullptr: not checked)
     QStringList keys;    // data the JSON object must hold besides "ok" and "message"
+    // Human calls only: run on a terminal (under script), the input typed once this prompt was shown.
+    const char *prompt = nullptr;
 };
 
 const QString c_strSelect = QStringLiteral("请选择一个打印机进行操作！");
@@ -30,6 +32,41 @@ const QList<Call> &jsonCalls()
         {"unknown option", {"list", "--frob"}, 2, {}, nullptr, {}},
         {"no command", {}, 2, {}, nullptr, {}},
         {"printer without a name", {"list", "-p"}, 2, {}, nullptr, {}},
+        {"wifi scan", {"wifi", "scan", "-p", "TQ-101-USB"}, 0, {}, "", {"networks"}},
+        {"wifi scan LX model", {"wifi", "scan", "-p", "TQ-108-USB"}, 3, {}, "该机型不支持WIFI！", {}},
+        {"wifi scan network printer",
+         {"wifi", "scan", "-p", "TQ-105-Net"},
+         3,
+         {},
+         "请选择通过USB连接的打印机进行操作！",
+         {}},
+        {"wifi scan unknown printer", {"wifi", "scan", "-p", "Nope"}, 4, {}, "请选择一个打印机进行操作！", {}},
+        {"wifi scan without printer", {"wifi", "scan"}, 2, {}, nullptr, {}},
+        {"wifi join",
+         {"wifi", "join", "-p", "TQ-101-USB", "--ssid", "HomeNet", "--password-stdin"},
+         0,
+         "homepass1\n",
+         "无线网络连接成功!",
+         {"network"}},
+        {"wifi join no password",
+         {"wifi", "join", "-p", "TQ-101-USB", "--ssid", "Printer-Room"},
+         2,
+         {},
+         "请输入WiFi密码",
+         {}},
+        {"wifi join empty input",
+         {"wifi", "join", "-p", "TQ-101-USB", "--ssid", "Printer-Room", "--password-stdin"},
+         2,
+         {},
+         nullptr,
+         {}},
+        {"wifi join unknown network",
+         {"wifi", "join", "-p", "TQ-101-USB", "--ssid", "Nowhere"},
+         1,
+         {},
+         "请先选择一个WiFi网络",
+         {"detail"}},
+        {"wifi join without network", {"wifi", "join", "-p", "TQ-101-USB"}, 2, {}, nullptr, {}},
     };
     return calls;
 }
@@ -43,6 +80,15 @@ const QList<Call> &humanCalls()
         {"human bad usage", {"frobnicate"}, 2, {}, nullptr, {}},
         {"program help", {"--help"}, 0, {}, nullptr, {}},
         {"command help", {"list", "--help"}, 0, {}, nullptr, {}},
+        {"human wifi scan", {"wifi", "scan", "-p", "TQ-101-USB"}, 0, {}, nullptr, {}},
+        // On a terminal the password is asked for without echo, and the join shows its status queries.
+        {"terminal wifi join",
+         {"wifi", "join", "-p", "TQ-101-USB", "--ssid", "办公室网络"},
+         0,
+         "office2024\n",
+         nullptr,
+         {},
+         "Password for"},
     };
     return calls;
 }
@@ -80,6 +126,17 @@ class TestCliSession : public QObject
         return it == m_results.end() ? none : *it;
     }
 
+    // The requests the printer with this serial received, in hexadecimal, one per line.
+    QStringList journal(const QString &serial) const
+    {
+        QStringList requests;
+        for (const QByteArray &line : readAll(m_dir.filePath("journal.txt")).split('\n')) {
+            if (line.startsWith(serial.toUtf8() + ' '))
+                requests << QString::fromLatin1(line.mid(serial.size() + 1));
+        }
+        return requests;
+    }
+
     QJsonObject jsonOf(const QString &tag) const { return QJsonDocument::fromJson(result(tag).out).object(); }
 
     // A fresh demo prefix, as the installation and the driver would leave it.
@@ -98,12 +155,22 @@ class TestCliSession : public QObject
         QString script = QStringLiteral("set -u\ncli=%1\nout=%2\n").arg(shellQuoted(cli()), shellQuoted(m_dir.path()));
         script += QStringLiteral("run() { n=$1; shift; \"$cli\" \"$@\" <\"$out/$n.in\" >\"$out/$n.out\" "
                                  "2>\"$out/$n.err\"; echo $? >\"$out/$n.rc\"; }\n");
+        // On a terminal: script(1) gives the tool a terminal; the input is typed once the prompt $2 was shown
+        // (waiting at most 30 s for it).
+        script += QStringLiteral(
+            "term() { n=$1; prompt=$2; shift 2; mkfifo \"$out/$n.fifo\"; "
+            "( exec 3>\"$out/$n.fifo\"; for i in $(seq 300); do grep -q \"$prompt\" \"$out/$n.out\" 2>/dev/null "
+            "&& break; sleep 0.1; done; cat \"$out/$n.in\" >&3 ) & "
+            "script -qec \"$(printf '%q ' \"$cli\" \"$@\")\" /dev/null <\"$out/$n.fifo\" >\"$out/$n.out\" "
+            "2>\"$out/$n.err\"; echo $? >\"$out/$n.rc\"; wait; }\n");
         for (int n = 0; n < calls.size(); ++n) {
             QFile in(m_dir.filePath(QString::number(n) + ".in"));
             if (!in.open(QIODevice::WriteOnly))
                 return QString();
             in.write(calls.at(n).second.input);
-            script += QStringLiteral("run %1").arg(n);
+            const char *prompt = calls.at(n).second.prompt;
+            script += prompt ? QStringLiteral("term %1 %2").arg(n).arg(shellQuoted(QString::fromUtf8(prompt)))
+                             : QStringLiteral("run %1").arg(n);
             for (const QString &arg : calls.at(n).second.args)
                 script += QLatin1Char(' ') + shellQuoted(arg);
             script += QLatin1Char('\n');
@@ -149,7 +216,7 @@ private slots:
         env.remove("LD_PRELOAD");
         session.setProcessEnvironment(env);
         session.setProcessChannelMode(QProcess::ForwardedChannels);
-        session.start(launcher, {"--demo", "--", "bash", script});
+        session.start(launcher, {"--demo", "--journal", m_dir.filePath("journal.txt"), "--", "bash", script});
         QVERIFY2(session.waitForFinished(240000), "the session did not end within 4 minutes");
         QCOMPARE(session.exitStatus(), QProcess::NormalExit);
         QCOMPARE(session.exitCode(), 0);
@@ -277,13 +344,75 @@ private slots:
         QVERIFY(usage.err.contains("--help"));
     }
 
+    void wifiScanListsNetworks()
+    {
+        const QJsonArray networks = jsonOf("wifi scan").value("networks").toArray();
+        QCOMPARE(networks.size(), 9);
+        // Strongest first; names as the printer sent them, Chinese ones too.
+        QCOMPARE(networks.at(0).toObject().value("ssid").toString(), QString("Lab-5G"));
+        QMap<QString, QJsonObject> byName;
+        for (const QJsonValue &n : networks)
+            byName.insert(n.toObject().value("ssid").toString(), n.toObject());
+        QCOMPARE(byName.value("HomeNet").value("signal").toInt(), -45);
+        QCOMPARE(byName.value("HomeNet").value("encrypted").toBool(), true);
+        QCOMPARE(byName.value("CoffeeShop").value("encrypted").toBool(), false);
+        QVERIFY(byName.contains("办公室网络"));
+
+        const QString human = QString::fromUtf8(result("human wifi scan").out);
+        QVERIFY2(human.contains("HomeNet\t-45 dBm\tencrypted\n"), qPrintable(human));
+        QVERIFY2(human.contains("访客网络\t-61 dBm\topen\n"), qPrintable(human));
+    }
+
+    // The joins reached the printer with the network's name and the password given.
+    void wifiJoinSendsNetworkAndPassword_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("ssid");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("password on standard input") << "wifi join"
+                                                    << "HomeNet"
+                                                    << "homepass1";
+        QTest::newRow("password typed on a terminal") << "terminal wifi join"
+                                                      << "办公室网络"
+                                                      << "office2024";
+    }
+    void wifiJoinSendsNetworkAndPassword()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, ssid);
+        QFETCH(QString, password);
+        QCOMPARE(result(tag).exitCode, 0);
+        // Legacy configuration records: 0x11 the password, then 0x08 the name, each with a 16-bit length.
+        auto record = [](int type, const QByteArray &value) {
+            return QString("28%1%2").arg(type, 2, 16, QChar('0')).arg(value.size(), 4, 16, QChar('0')) +
+                   QString::fromLatin1(value.toHex());
+        };
+        const QString records = record(0x11, password.toUtf8()) + record(0x08, ssid.toUtf8());
+        bool sent = false;
+        for (const QString &request : journal("SIM101A"))
+            sent = sent || request.contains(records);
+        QVERIFY2(sent, qPrintable(records));
+    }
+
+    // On a terminal: the prompt, no echo of the password, the status queries counted in place, the message.
+    void terminalJoin()
+    {
+        const QString out = QString::fromUtf8(result("terminal wifi join").out);
+        QVERIFY2(out.contains("Password for 办公室网络: "), qPrintable(out));
+        QVERIFY2(!out.contains("office2024"), qPrintable(out));
+        QVERIFY2(out.contains("\r\x1b[K连接WIFI中  ......  1/50"), qPrintable(out));
+        QVERIFY2(out.trimmed().endsWith("无线网络连接成功!"), qPrintable(out));
+        // Off a terminal nothing but the result is printed.
+        QCOMPARE(jsonOf("wifi join").value("network").toObject().value("ssid").toString(), QString("HomeNet"));
+    }
+
     void help()
     {
         const Result &program = result("program help");
         QCOMPARE(program.exitCode, 0);
         QVERIFY(program.err.isEmpty());
         // Every command is listed, and the exit statuses are explained.
-        for (const char *command : {"list"})
+        for (const char *command : {"list", "wifi scan", "wifi join"})
             QVERIFY2(program.out.contains(QByteArray("\n  ") + command + ' '), command);
         for (const char *status : {"0  done", "2  the command line is wrong", "4  no installed printer"})
             QVERIFY2(program.out.contains(status), status);
