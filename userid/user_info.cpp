@@ -1,10 +1,8 @@
 #include "userid/user_info.h"
 
 #include "core/paths.h"
-
 #include "core/safefile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <openssl/evp.h>
@@ -32,7 +30,9 @@ namespace {
 
 constexpr std::size_t c_uBlockSize = 16; // AES block: key, IV and cipher text granularity
 constexpr const char *c_szDirName = "userid";
-constexpr const char *c_szFileName = "/userid.dat";
+constexpr const char *c_szFileName = "userid.dat";
+// Readable by the installation's group (the print path's account is a member), never by other users.
+constexpr mode_t c_uFileMode = 0640;
 constexpr char c_cSeparator = '&';
 constexpr qint64 c_llMaxFileSize = 64 * 1024; // an identity file is four short lines
 // Line keys of the identity file.
@@ -40,6 +40,11 @@ constexpr const char *c_szKeyUser = "u";
 constexpr const char *c_szKeyPassword = "p";
 constexpr const char *c_szKeyLoginTime = "l";
 constexpr const char *c_szKeyTimeout = "t";
+
+QString identityDir()
+{
+    return zorvex::installPrefix() + QLatin1String(c_szDirName);
+}
 
 long systemTime()
 {
@@ -153,10 +158,10 @@ TimeSource setTimeSource(TimeSource fn)
 
 std::string user::getpath()
 {
-    const QString dir = zorvex::installPrefix() + QLatin1String(c_szDirName);
+    const QString dir = identityDir();
     if (!QFileInfo(dir).isDir())
         return std::string();
-    return (dir + QLatin1String(c_szFileName)).toStdString();
+    return (dir + QLatin1Char('/') + QLatin1String(c_szFileName)).toStdString();
 }
 
 long user::gettime()
@@ -221,43 +226,55 @@ bool user::decrypt(const std::string &field, std::string &plain)
 
 bool user::set_tofile()
 {
-    const std::string path = getpath();
-    if (path.empty())
-        return false;
-    // The userid/ directory is shared by all users: never write through a link planted under the file's name.
-    QFile file;
-    if (!zorvex::openNoFollow(file, QString::fromStdString(path), QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+    return set_tofile(nullptr);
+}
 
+bool user::set_tofile(zorvex::FileError *error)
+{
     const std::string lines[4][2] = {{c_szKeyUser, usr},
                                      {c_szKeyPassword, pwd},
                                      {c_szKeyLoginTime, std::to_string(gettime())},
                                      {c_szKeyTimeout, std::to_string(timeout_seconds)}};
-    bool complete = true;
     std::string text;
     for (const auto &line : lines) {
         std::string field;
         if (!encrypt(line[1], field)) {
-            complete = false;
-            break;
+            // An incomplete identity is not written at all: the file keeps the last whole one.
+            if (error) {
+                *error = zorvex::FileError();
+                error->kind = zorvex::FileError::Failed;
+                error->code = EINVAL;
+                error->reason = QStringLiteral("identity field \"%1\" empty").arg(QLatin1String(line[0].c_str()));
+            }
+            return false;
         }
         text += line[0] + c_cSeparator + field + '\n';
     }
-    const bool written = file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-    file.close();
-    return complete && written;
+    // The userid/ directory is shared: the unit replaces the file whole and never writes through a link or into
+    // another user's file. Only the installation's group and the print path may read the identity.
+    const zorvex::FileError result =
+        zorvex::writeSharedFile(identityDir(), QLatin1String(c_szFileName), QByteArray::fromStdString(text),
+                                c_uFileMode);
+    if (error)
+        *error = result;
+    return result.ok();
 }
 
 bool user::get_from_file()
 {
-    const std::string path = getpath();
-    if (path.empty())
+    return get_from_file(nullptr);
+}
+
+bool user::get_from_file(zorvex::FileError *error)
+{
+    QByteArray contents;
+    const zorvex::FileError result = zorvex::readSharedFile(identityDir(), QLatin1String(c_szFileName), contents,
+                                                            c_llMaxFileSize);
+    if (error)
+        *error = result;
+    if (!result.ok())
         return false;
-    QFile file;
-    if (!zorvex::openNoFollow(file, QString::fromStdString(path), QIODevice::ReadOnly))
-        return false;
-    // Four short lines; anything past this is not an identity file.
-    std::istringstream lines(file.read(c_llMaxFileSize).toStdString());
+    std::istringstream lines(contents.toStdString());
 
     std::string line;
     while (std::getline(lines, line)) {

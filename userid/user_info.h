@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/safefile.h"
+
 #include <cstdint>
 #include <string>
 
@@ -23,10 +25,15 @@ public:
     // Seconds since 1970-01-01 00:00 UTC.
     static long gettime();
 
-    // Writes the four lines from usr, pwd, timeout_seconds and the current time; true when all four were written.
+    // Replaces the file with the four lines from usr, pwd, timeout_seconds and the current time, mode 0640; true
+    // when it was written. With an empty value nothing is written. The file is never written in place, through a
+    // link or into another user's file; error (when given) says why it was not written.
     bool set_tofile();
-    // Reads the enciphered fields; true when all four are non-empty.
+    bool set_tofile(zorvex::FileError *error);
+    // Reads the enciphered fields; true when all four are non-empty. A missing, refused (a link, a FIFO, another
+    // user's file) or oversized file reads nothing; error (when given) says why.
     bool get_from_file();
+    bool get_from_file(zorvex::FileError *error);
 
     // Enciphers a non-empty value into "<seed>&<HEX>".
     static bool encrypt(const std::string &plain, std::string &field);

@@ -39,6 +39,18 @@ constexpr int c_iFontListChunk = 2048;
 constexpr const char *c_szChineseLang = "zh-cn";
 
 const char c_szCfgSuffix[] = "_wm.dat";
+// The print path reads the parameter file under its own account; the watermark is no secret.
+constexpr mode_t c_uCfgFileMode = 0644;
+
+template <typename Text> bool hasControls(const Text &text)
+{
+    for (const auto ch : text) {
+        const auto code = static_cast<uint32_t>(ch);
+        if (code < 0x20 || code == 0x7f)
+            return true;
+    }
+    return false;
+}
 
 uint32_t roundUpTo4(uint32_t value)
 {
@@ -200,6 +212,21 @@ void CWaterImage::clear()
     width = height = pitch = 0;
 }
 
+bool HasControlCharacters(const QString &text)
+{
+    return hasControls(text.toUcs4());
+}
+
+bool HasControlCharacters(const std::string &text)
+{
+    return hasControls(std::basic_string<unsigned char>(text.begin(), text.end()));
+}
+
+bool HasControlCharacters(const std::wstring &text)
+{
+    return hasControls(text);
+}
+
 QString WatermarkDir()
 {
     return zorvex::installPrefix() + QStringLiteral("watermark");
@@ -225,25 +252,41 @@ bool CWatermark::set(const char *printerName)
 
 bool CWatermark::set(const std::string &printerName)
 {
-    std::string path;
-    if (!GetCfgPath(printerName, path))
-        return false;
+    return set(printerName, nullptr);
+}
 
-    if (text.empty())
-        return std::remove(path.c_str()) == 0 || errno == ENOENT;
-
-    // The watermark directory is shared by all users: never write through a link planted under the file's name.
-    QFile file;
-    if (!zorvex::openNoFollow(file, QString::fromStdString(path), QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    // Numbers are formatted without any locale so a reader never meets digit grouping.
-    const std::string contents = "text=" + ws2s(text) + '\n' + "font=" + ws2s(s2ws(font)) + '\n' +
-                                 "size=" + std::to_string(size) + '\n' + "angle=" + std::to_string(angle) + '\n' +
-                                 "alpha=" + std::to_string(alpha) + '\n';
-    const bool written =
-        file.write(contents.data(), static_cast<qint64>(contents.size())) == static_cast<qint64>(contents.size());
-    file.close();
-    return written;
+bool CWatermark::set(const std::string &printerName, zorvex::FileError *error)
+{
+    zorvex::FileError result;
+    if (!isSafePrinterName(printerName)) {
+        result.kind = zorvex::FileError::Failed;
+        result.code = EINVAL;
+        result.reason = QStringLiteral("printer name unusable as a file name");
+    } else if (HasControlCharacters(text) || HasControlCharacters(font)) {
+        // A line break would let the text forge further lines of the file.
+        result.kind = zorvex::FileError::Failed;
+        result.code = EINVAL;
+        result.reason = QStringLiteral("control character in the watermark text or font path");
+    } else {
+        // The watermark directory is shared by other users: the unit replaces the file, never writes through
+        // whatever stands under its name.
+        const zorvex::SharedDir dir(WatermarkDir());
+        const QString name = QFile::decodeName(QByteArray::fromStdString(printerName + c_szCfgSuffix));
+        if (text.empty()) {
+            result = dir.remove(name);
+            if (result.missing() && dir.isOpen())
+                result = zorvex::FileError();
+        } else {
+            // Numbers are formatted without any locale so a reader never meets digit grouping.
+            const std::string contents = "text=" + ws2s(text) + '\n' + "font=" + ws2s(s2ws(font)) + '\n' +
+                                         "size=" + std::to_string(size) + '\n' + "angle=" + std::to_string(angle) +
+                                         '\n' + "alpha=" + std::to_string(alpha) + '\n';
+            result = dir.write(name, QByteArray::fromStdString(contents), c_uCfgFileMode);
+        }
+    }
+    if (error)
+        *error = result;
+    return result.ok();
 }
 
 bool CWatermark::generate(CWaterImage &image)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/safefile.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -46,9 +48,13 @@ public:
     int32_t alpha = 50; // grey level of the preview text, 0 black .. 100 white
 
     // Writes the printer's parameter file from the current parameters, or removes it when text is empty.
-    // Fails for a null or unsafe printer name and when the watermark directory does not exist.
+    // Fails for a null or unsafe printer name, for a text or font path holding a control character (a line
+    // feed would forge lines of the file), when the watermark directory does not exist or cannot be trusted,
+    // and when the file cannot be replaced; error (when given) then says why. The file is replaced whole,
+    // mode 0644, never written through a link or into another user's file.
     bool set(const char *printerName);
     bool set(const std::string &printerName);
+    bool set(const std::string &printerName, zorvex::FileError *error);
 
     // Renders the text into a bitmap just large enough for it, with a blank 64-pixel margin at the top and
     // right edges.
@@ -69,6 +75,12 @@ public:
 // Path of the parameter file of a printer: "<prefix>watermark/<name>_wm.dat". False (path unchanged) when
 // the watermark directory does not exist or the name could leave it (holds '/' or NUL, or is "." or "..").
 bool GetCfgPath(std::string printerName, std::string &path);
+
+// True when text holds a C0 control character (line feed, carriage return, NUL, tab, ...) or DEL: such a text
+// cannot be kept in one line of the parameter file.
+bool HasControlCharacters(const QString &text);
+bool HasControlCharacters(const std::string &text);
+bool HasControlCharacters(const std::wstring &text);
 
 // Directory of the watermark files under the install prefix, without a trailing '/'.
 QString WatermarkDir();

@@ -3,8 +3,11 @@
 #include "watermark/watermark.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <memory>
 
 namespace Water {
 
@@ -28,16 +31,95 @@ constexpr int32_t c_iMaxAlpha = 100;
 
 const char c_szPrinterGroup[] = "Printer";
 
-void useUtf8(QSettings &settings)
+const char c_szListIni[] = "list.ini";
+const char c_szPrinterCfgIni[] = "printer_cfg.ini";
+// A list of definitions or of printers' choices is a few KiB; a larger file is none of the tool's.
+constexpr qint64 c_llMaxIniSize = 1024 * 1024;
+// The print path reads the files under its own account; watermarks are no secret.
+constexpr mode_t c_uIniFileMode = 0644;
+
+zorvex::FileError privateCopyError(const QString &what)
 {
-    settings.setIniCodec("UTF-8");
+    zorvex::FileError error;
+    error.kind = zorvex::FileError::Failed;
+    error.code = EIO;
+    error.reason = what;
+    return error;
 }
 
-// QSettings creates missing directories when it writes; the watermark directory belongs to the
-// installation, so nothing is written when it is absent.
-bool watermarkDirExists()
+// The settings class works on a private copy in a directory of the user's own (mode 0700): it follows links,
+// renames over targets and leaves lock files, none of which may happen in the shared directory.
+class PrivateIni
 {
-    return QFileInfo(WatermarkDir()).isDir();
+public:
+    explicit PrivateIni(const QByteArray &contents)
+    {
+        if (!m_dir.isValid())
+            return;
+        const QString path = m_dir.filePath(QStringLiteral("copy.ini"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+            return;
+        file.close();
+        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+        m_settings->setIniCodec("UTF-8");
+    }
+
+    bool isValid() const { return m_settings != nullptr; }
+    QSettings &settings() { return *m_settings; }
+
+    // The file as the settings class writes it.
+    bool contents(QByteArray &bytes)
+    {
+        m_settings->sync();
+        if (m_settings->status() != QSettings::NoError)
+            return false;
+        QFile file(m_settings->fileName());
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        bytes = file.readAll();
+        return true;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+// Reads one of the INI files; a missing file reads as empty, a missing directory is an error (nothing can be
+// stored either).
+zorvex::FileError readIni(const char *name, QByteArray &contents)
+{
+    contents.clear();
+    const zorvex::SharedDir dir(WatermarkDir());
+    if (!dir.isOpen())
+        return dir.error();
+    zorvex::FileError error = dir.read(QString::fromLatin1(name), contents, c_llMaxIniSize);
+    if (error.missing())
+        error = zorvex::FileError();
+    return error;
+}
+
+zorvex::FileError writeIni(const char *name, PrivateIni &ini)
+{
+    QByteArray contents;
+    if (!ini.contents(contents))
+        return privateCopyError(QStringLiteral("format %1").arg(QString::fromLatin1(name)));
+    return zorvex::writeSharedFile(WatermarkDir(), QString::fromLatin1(name), contents, c_uIniFileMode);
+}
+
+// The choice of every printer in printer_cfg.ini, or the error that prevented reading it.
+zorvex::FileError readChoices(std::unique_ptr<PrivateIni> &ini)
+{
+    QByteArray contents;
+    const zorvex::FileError error = readIni(c_szPrinterCfgIni, contents);
+    if (!error.ok())
+        return error;
+    ini = std::make_unique<PrivateIni>(contents);
+    if (!ini->isValid())
+        return privateCopyError(QStringLiteral("private copy of %1").arg(QString::fromLatin1(c_szPrinterCfgIni)));
+    ini->settings().beginGroup(QString::fromUtf8(c_szPrinterGroup));
+    return zorvex::FileError();
 }
 
 } // namespace
@@ -56,46 +138,62 @@ void GetInitInfo(stWatermarkInfo &info)
 
 QString ListIniPath()
 {
-    return WatermarkDir() + QStringLiteral("/list.ini");
+    return WatermarkDir() + QLatin1Char('/') + QLatin1String(c_szListIni);
 }
 
 QString PrinterCfgIniPath()
 {
-    return WatermarkDir() + QStringLiteral("/printer_cfg.ini");
+    return WatermarkDir() + QLatin1Char('/') + QLatin1String(c_szPrinterCfgIni);
 }
 
-QList<stWatermarkInfo> ReadWatermarkInfoList()
+QList<stWatermarkInfo> ReadWatermarkInfoList(zorvex::FileError *error)
 {
     QList<stWatermarkInfo> list;
-    QSettings settings(ListIniPath(), QSettings::IniFormat);
-    useUtf8(settings);
-    const QStringList groups = settings.childGroups(); // sorted as text: "10" before "2"
-    for (const QString &group : groups) {
-        stWatermarkInfo info;
-        GetInitInfo(info);
-        settings.beginGroup(group);
-        info.name = settings.value(QStringLiteral("name")).toString();
-        info.text = settings.value(QStringLiteral("text")).toString();
-        info.font = settings.value(QStringLiteral("font"), info.font).toString();
-        info.form = settings.value(QStringLiteral("form"), info.form).toString();
-        info.size = settings.value(QStringLiteral("size"), info.size).toInt();
-        info.density = settings.value(QStringLiteral("density"), info.density).toInt();
-        info.angle = settings.value(QStringLiteral("angle"), info.angle).toInt();
-        info.pos = settings.value(QStringLiteral("pos"), info.pos).toInt();
-        settings.endGroup();
-        if (!info.name.isEmpty() && !info.text.isEmpty())
-            list.append(info);
+    QByteArray contents;
+    zorvex::FileError result = readIni(c_szListIni, contents);
+    if (result.ok() && !contents.isEmpty()) {
+        PrivateIni ini(contents);
+        if (!ini.isValid()) {
+            result = privateCopyError(QStringLiteral("private copy of %1").arg(QString::fromLatin1(c_szListIni)));
+        } else {
+            QSettings &settings = ini.settings();
+            const QStringList groups = settings.childGroups(); // sorted as text: "10" before "2"
+            for (const QString &group : groups) {
+                stWatermarkInfo info;
+                GetInitInfo(info);
+                settings.beginGroup(group);
+                info.name = settings.value(QStringLiteral("name")).toString();
+                info.text = settings.value(QStringLiteral("text")).toString();
+                info.font = settings.value(QStringLiteral("font"), info.font).toString();
+                info.form = settings.value(QStringLiteral("form"), info.form).toString();
+                info.size = settings.value(QStringLiteral("size"), info.size).toInt();
+                info.density = settings.value(QStringLiteral("density"), info.density).toInt();
+                info.angle = settings.value(QStringLiteral("angle"), info.angle).toInt();
+                info.pos = settings.value(QStringLiteral("pos"), info.pos).toInt();
+                settings.endGroup();
+                if (!info.name.isEmpty() && !info.text.isEmpty())
+                    list.append(info);
+            }
+        }
     }
+    if (error)
+        *error = result;
     return list;
 }
 
-void WriteWatermarkInfoList(const QList<stWatermarkInfo> &list)
+zorvex::FileError WriteWatermarkInfoList(const QList<stWatermarkInfo> &list)
 {
-    QFile::remove(ListIniPath());
-    if (list.isEmpty() || !watermarkDirExists())
-        return;
-    QSettings settings(ListIniPath(), QSettings::IniFormat);
-    useUtf8(settings);
+    if (list.isEmpty()) {
+        const zorvex::SharedDir dir(WatermarkDir());
+        zorvex::FileError error = dir.remove(QString::fromLatin1(c_szListIni));
+        if (error.missing() && dir.isOpen())
+            error = zorvex::FileError();
+        return error;
+    }
+    PrivateIni ini{QByteArray()};
+    if (!ini.isValid())
+        return privateCopyError(QStringLiteral("private copy of %1").arg(QString::fromLatin1(c_szListIni)));
+    QSettings &settings = ini.settings();
     int number = 1;
     for (const stWatermarkInfo &info : list) {
         settings.beginGroup(QString::number(number));
@@ -110,16 +208,19 @@ void WriteWatermarkInfoList(const QList<stWatermarkInfo> &list)
         settings.endGroup();
         ++number;
     }
+    // The old file stays in place until the new one replaces it.
+    return writeIni(c_szListIni, ini);
 }
 
-QString ReadWatermarkSelect(const QString &printerName)
+QString ReadWatermarkSelect(const QString &printerName, zorvex::FileError *error)
 {
-    QSettings settings(PrinterCfgIniPath(), QSettings::IniFormat);
-    useUtf8(settings);
-    settings.beginGroup(QString::fromUtf8(c_szPrinterGroup));
-    const QString name = settings.value(printerName).toString();
-    settings.endGroup();
-    return name;
+    std::unique_ptr<PrivateIni> ini;
+    const zorvex::FileError result = readChoices(ini);
+    if (error)
+        *error = result;
+    if (!result.ok())
+        return QString();
+    return ini->settings().value(printerName).toString();
 }
 
 void ConfigureWatermark(CWatermark &watermark, const stWatermarkInfo &info)
@@ -135,28 +236,37 @@ void ConfigureWatermark(CWatermark &watermark, const stWatermarkInfo &info)
         watermark.alpha = info.density;
 }
 
-void WriteWatermarkSelect(const QString &printerName, const stWatermarkInfo &info)
+zorvex::FileError WriteWatermarkSelect(const QString &printerName, const stWatermarkInfo &info)
 {
+    // Read first: a choice file that cannot be read is not replaced by one that has lost the other printers.
+    std::unique_ptr<PrivateIni> ini;
+    zorvex::FileError error = readChoices(ini);
+    if (!error.ok())
+        return error;
+
     CWatermark watermark;
     if (!info.text.isEmpty())
         ConfigureWatermark(watermark, info);
     // The whole name goes to set, so a NUL inside it is seen and refused rather than cut off.
     const QByteArray name = printerName.toLocal8Bit();
-    watermark.set(std::string(name.constData(), static_cast<size_t>(name.size())));
+    if (!watermark.set(std::string(name.constData(), static_cast<size_t>(name.size())), &error))
+        return error;
 
-    if (!watermarkDirExists())
-        return;
-    QSettings settings(PrinterCfgIniPath(), QSettings::IniFormat);
-    useUtf8(settings);
-    settings.beginGroup(QString::fromUtf8(c_szPrinterGroup));
-    settings.setValue(printerName, info.name);
-    settings.endGroup();
+    ini->settings().setValue(printerName, info.name);
+    ini->settings().endGroup();
+    return writeIni(c_szPrinterCfgIni, *ini);
 }
 
-bool IsWatermarkInUse(const QString &name, const QStringList &printerNames)
+bool IsWatermarkInUse(const QString &name, const QStringList &printerNames, zorvex::FileError *error)
 {
+    std::unique_ptr<PrivateIni> ini;
+    const zorvex::FileError result = readChoices(ini);
+    if (error)
+        *error = result;
+    if (!result.ok())
+        return true;
     for (const QString &printer : printerNames) {
-        if (ReadWatermarkSelect(printer) == name)
+        if (ini->settings().value(printer).toString() == name)
             return true;
     }
     return false;

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 Q_DECLARE_METATYPE(std::string)
@@ -241,19 +243,38 @@ private slots:
         QCOMPARE(reader.get_timeout_plain(), 600L);
     }
 
-    void writeStopsAtTheFirstEmptyValue()
+    // An identity with an empty value is not written at all: the file keeps the last whole identity.
+    void incompleteIdentityWritesNothing()
     {
         writeIdentityFile("old identity\n");
         userid::user noPassword;
         noPassword.usr = "alice";
-        QVERIFY(!noPassword.set_tofile());
-        QCOMPARE(readIdentityFile().count('\n'), 1);
-        QVERIFY(readIdentityFile().startsWith("u&"));
+        zorvex::FileError error;
+        QVERIFY(!noPassword.set_tofile(&error));
+        QCOMPARE(error.code, EINVAL);
+        QCOMPARE(readIdentityFile(), QByteArray("old identity\n"));
 
         userid::user noName;
         noName.pwd = "secret";
         QVERIFY(!noName.set_tofile());
-        QCOMPARE(readIdentityFile(), QByteArray());
+        QCOMPARE(readIdentityFile(), QByteArray("old identity\n"));
+    }
+
+    // Only the owner and the installation's group may read the identity, whatever the umask.
+    void fileIsReadableByTheGroupOnly()
+    {
+        const mode_t previous = ::umask(0);
+        userid::user writer;
+        writer.usr = "alice";
+        writer.pwd = "secret";
+        writer.timeout_seconds = 600;
+        const bool written = writer.set_tofile();
+        ::umask(previous);
+        QVERIFY(written);
+        QCOMPARE(QFile::permissions(identityPath()),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup);
+        QCOMPARE(QDir(identityDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"userid.dat"});
     }
 
     void missingDirectoryWritesNothing()
@@ -380,25 +401,32 @@ private slots:
         QCOMPARE(reader.get_timeout_plain(), -1L);
     }
 
-    // The userid/ directory is shared: a link planted under the file's name is neither written through nor read.
+    // The userid/ directory is shared: a link planted under the file's name is neither read nor written through;
+    // a write replaces the link itself.
     void plantedLinkRefused()
     {
         const QString victim = zorvex::installPrefix() + "victim.txt";
         QFile v(victim);
         QVERIFY(v.open(QIODevice::WriteOnly));
-        v.write("keep");
+        v.write("u&1&AB\n");
         v.close();
         QVERIFY(QFile::link(victim, identityDir() + "/userid.dat"));
+
+        userid::user reader;
+        zorvex::FileError error;
+        QVERIFY(!reader.get_from_file(&error));
+        QCOMPARE(error.kind, zorvex::FileError::Untrusted);
+        QVERIFY(reader.usr.empty());
 
         userid::user writer;
         writer.usr = "alice";
         writer.pwd = "secret";
         writer.timeout_seconds = 3600;
-        QVERIFY(!writer.set_tofile());
+        QVERIFY(writer.set_tofile());
         QVERIFY(v.open(QIODevice::ReadOnly));
-        QCOMPARE(v.readAll(), QByteArray("keep"));
-        userid::user reader;
-        QVERIFY(!reader.get_from_file());
+        QCOMPARE(v.readAll(), QByteArray("u&1&AB\n"));
+        QVERIFY(!QFileInfo(identityPath()).isSymLink());
+        QVERIFY(reader.get_from_file());
     }
 };
 

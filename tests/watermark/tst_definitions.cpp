@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Water::stWatermarkInfo;
@@ -163,11 +164,114 @@ private slots:
     void nothingIsWrittenWithoutTheDirectory()
     {
         QVERIFY(QDir(m_wmDir).removeRecursively());
-        Water::WriteWatermarkInfoList({definition("a", "b")});
-        Water::WriteWatermarkSelect(QStringLiteral("office"), definition("a", "b"));
+        QCOMPARE(Water::WriteWatermarkInfoList({definition("a", "b")}).kind, zorvex::FileError::Missing);
+        QCOMPARE(Water::WriteWatermarkInfoList({}).kind, zorvex::FileError::Missing);
+        QCOMPARE(Water::WriteWatermarkSelect(QStringLiteral("office"), definition("a", "b")).kind,
+                 zorvex::FileError::Missing);
         QVERIFY(!QFileInfo::exists(m_wmDir));
-        QVERIFY(Water::ReadWatermarkInfoList().isEmpty());
-        QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("office")), QString());
+        zorvex::FileError error;
+        QVERIFY(Water::ReadWatermarkInfoList(&error).isEmpty());
+        QCOMPARE(error.kind, zorvex::FileError::Missing);
+        QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("office"), &error), QString());
+        QCOMPARE(error.kind, zorvex::FileError::Missing);
+
+        // Without files, nothing stored is no failure for a reader.
+        QVERIFY(QDir().mkpath(m_wmDir));
+        QVERIFY(Water::ReadWatermarkInfoList(&error).isEmpty());
+        QVERIFY(error.ok());
+        QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("office"), &error), QString());
+        QVERIFY(error.ok());
+    }
+
+    // The files keep the settings class's own format: what it writes to a file of its own, byte for byte.
+    void filesAreTheSettingsClassFormat()
+    {
+        QList<stWatermarkInfo> list;
+        list << definition(QString::fromUtf8("机密 = [内部]"), QString::fromUtf8("a;b,c \"q\" % é"), 30)
+             << definition(QStringLiteral("two"), QStringLiteral("T"));
+        QVERIFY(Water::WriteWatermarkInfoList(list).ok());
+        QVERIFY(Water::WriteWatermarkSelect(QString::fromUtf8("办公室 1/2"), list[0]).kind != zorvex::FileError::None);
+        QVERIFY(Water::WriteWatermarkSelect(QString::fromUtf8("办公室 = A"), list[0]).ok());
+        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), stWatermarkInfo()).ok());
+
+        QTemporaryDir own;
+        {
+            QSettings expected(own.filePath("list.ini"), QSettings::IniFormat);
+            expected.setIniCodec("UTF-8");
+            for (int i = 0; i < list.size(); ++i) {
+                expected.beginGroup(QString::number(i + 1));
+                expected.setValue("name", list[i].name);
+                expected.setValue("text", list[i].text);
+                expected.setValue("font", list[i].font);
+                expected.setValue("form", list[i].form);
+                expected.setValue("size", list[i].size);
+                expected.setValue("density", list[i].density);
+                expected.setValue("angle", list[i].angle);
+                expected.setValue("pos", list[i].pos);
+                expected.endGroup();
+            }
+            QSettings choices(own.filePath("printer_cfg.ini"), QSettings::IniFormat);
+            choices.setIniCodec("UTF-8");
+            choices.beginGroup("Printer");
+            choices.setValue(QString::fromUtf8("办公室 = A"), list[0].name);
+            choices.setValue("lab", QString());
+            choices.endGroup();
+        }
+        QCOMPARE(readAll(Water::ListIniPath()), readAll(own.filePath("list.ini")));
+        QCOMPARE(readAll(Water::PrinterCfgIniPath()), readAll(own.filePath("printer_cfg.ini")));
+        QCOMPARE(Water::ReadWatermarkInfoList().first().text, list[0].text);
+
+        // Mode 0644 whatever the umask, and nothing else left in the shared directory (no lock or new files).
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                            QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+        QCOMPARE(QFile::permissions(Water::ListIniPath()), readable);
+        QCOMPARE(QFile::permissions(Water::PrinterCfgIniPath()), readable);
+        QCOMPARE(QFile::permissions(m_wmDir + QString::fromUtf8("/办公室 = A_wm.dat")), readable);
+        QCOMPARE(QDir(m_wmDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList({"list.ini", "printer_cfg.ini", QString::fromUtf8("办公室 = A_wm.dat")}));
+    }
+
+    // A file that cannot be trusted reads as nothing, with the reason, and is never replaced by a file that lost
+    // what it held: the choice file keeps every printer's choice or is not written at all.
+    void refusedFilesAreReportedAndKept_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("list.ini") << "list.ini";
+        QTest::newRow("printer_cfg.ini") << "printer_cfg.ini";
+    }
+    void refusedFilesAreReportedAndKept()
+    {
+        QFETCH(QString, file);
+        Water::WriteWatermarkInfoList({definition("a", "A")});
+        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), definition("a", "A")).ok());
+        const QString path = m_wmDir + '/' + file;
+        const QByteArray kept = readAll(path);
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOther));
+
+        zorvex::FileError error;
+        if (file == "list.ini") {
+            QVERIFY(Water::ReadWatermarkInfoList(&error).isEmpty());
+            QCOMPARE(error.kind, zorvex::FileError::Untrusted);
+        } else {
+            QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("lab"), &error), QString());
+            QCOMPARE(error.kind, zorvex::FileError::Untrusted);
+            QVERIFY(Water::IsWatermarkInUse(QStringLiteral("b"), {"lab"}, &error)); // unknown: not free
+            QCOMPARE(error.kind, zorvex::FileError::Untrusted);
+            // The choice is not applied at all: neither the parameter file nor the choice file changes.
+            const QByteArray dat = readAll(m_wmDir + "/lab_wm.dat");
+            QCOMPARE(Water::WriteWatermarkSelect(QStringLiteral("lab"), definition("b", "B")).kind,
+                     zorvex::FileError::Untrusted);
+            QCOMPARE(readAll(m_wmDir + "/lab_wm.dat"), dat);
+        }
+        QCOMPARE(readAll(path), kept);
+    }
+
+    void oversizedFileIsRefused()
+    {
+        writeFile(Water::ListIniPath(), "[1]\nname=a\ntext=" + QByteArray(2 * 1024 * 1024, 'x') + "\n");
+        zorvex::FileError error;
+        QVERIFY(Water::ReadWatermarkInfoList(&error).isEmpty());
+        QCOMPARE(error.kind, zorvex::FileError::TooLarge);
     }
 
     void choiceAppliesRangesToTheRenderer_data()

@@ -64,6 +64,7 @@ bool inkBox(const Water::CWaterImage &image, int threshold, QRect &box)
 } // namespace
 
 Q_DECLARE_METATYPE(std::string)
+Q_DECLARE_METATYPE(std::wstring)
 
 // The watermark renderer: parameter file, FreeType drawing, preview placement and the font lookup.
 class TestRenderer : public QObject
@@ -177,8 +178,9 @@ private slots:
         QVERIFY(watermark.set("office")); // already gone: no error
     }
 
-    // The watermark directory is shared: a link planted under a printer's file name is not written through.
-    void setRefusesAPlantedLink()
+    // The watermark directory is shared: a link planted under a printer's file name is replaced, never written
+    // through.
+    void setReplacesAPlantedLink()
     {
         const QString victim = m_wmDir + "/../victim.txt";
         QFile v(victim);
@@ -188,9 +190,49 @@ private slots:
         QVERIFY(QFile::link(victim, m_wmDir + "/office_wm.dat"));
         Water::CWatermark watermark;
         watermark.text = L"x";
-        QVERIFY(!watermark.set("office"));
+        zorvex::FileError error;
+        QVERIFY(watermark.set("office", &error));
+        QVERIFY(error.ok());
         QVERIFY(v.open(QIODevice::ReadOnly));
         QCOMPARE(v.readAll(), QByteArray("keep"));
+        QVERIFY(!QFileInfo(m_wmDir + "/office_wm.dat").isSymLink());
+        QCOMPARE(readAll(m_wmDir + "/office_wm.dat"), QByteArray("text=x\nfont=\nsize=72\nangle=45\nalpha=50\n"));
+        QCOMPARE(QFile::permissions(m_wmDir + "/office_wm.dat"),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup |
+                     QFile::ReadOther);
+    }
+
+    // A line break in the text or the font path would add lines of its own to the file the print path reads.
+    void setRefusesControlCharacters_data()
+    {
+        QTest::addColumn<std::wstring>("text");
+        QTest::addColumn<std::string>("font");
+        QTest::newRow("line feed forging a line") << std::wstring(L"a\nalpha=0") << std::string("/fonts/a.ttf");
+        QTest::newRow("carriage return") << std::wstring(L"a\rb") << std::string("/fonts/a.ttf");
+        QTest::newRow("NUL") << std::wstring(L"a\0b", 3) << std::string("/fonts/a.ttf");
+        QTest::newRow("tab") << std::wstring(L"a\tb") << std::string("/fonts/a.ttf");
+        QTest::newRow("DEL") << std::wstring(L"a\x7f") << std::string("/fonts/a.ttf");
+        QTest::newRow("line feed in the font path") << std::wstring(L"a") << std::string("/fonts/a.ttf\nsize=600");
+    }
+    void setRefusesControlCharacters()
+    {
+        QFETCH(std::wstring, text);
+        QFETCH(std::string, font);
+        Water::CWatermark before;
+        before.text = L"old";
+        QVERIFY(before.set("office"));
+        const QByteArray old = readAll(m_wmDir + "/office_wm.dat");
+
+        Water::CWatermark watermark;
+        watermark.text = text;
+        watermark.font = font;
+        zorvex::FileError error;
+        QVERIFY(!watermark.set("office", &error));
+        QCOMPARE(error.code, EINVAL);
+        QCOMPARE(readAll(m_wmDir + "/office_wm.dat"), old);
+        QCOMPARE(filesBelow(m_wmDir), QStringList{"office_wm.dat"});
+        QVERIFY(Water::HasControlCharacters(QString::fromStdWString(text)) ||
+                Water::HasControlCharacters(font));
     }
 
     void setNeedsTheDirectory()
