@@ -1,8 +1,6 @@
 #include "pages/identityform.h"
 
-#include "core/messages.h"
 #include "core/models.h"
-#include "userid/user_info.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -12,16 +10,6 @@
 namespace {
 
 constexpr int c_iMaxFieldLength = 32; // characters in the user name and password fields
-
-constexpr const char *c_szEmptyUserOrPassword = "用户名/密码为空！";
-constexpr const char *c_szSelectTimeout = "请选择有效时间！";
-constexpr const char *c_szAdded = "添加成功！";
-
-// A deciphered text without the cipher's zero fill.
-QString plainText(const std::string &bytes)
-{
-    return QString::fromUtf8(bytes.data(), static_cast<int>(bytes.size())).remove(QChar(0));
-}
 
 } // namespace
 
@@ -77,24 +65,13 @@ void IdentityForm::InitEdit()
     m_pLineEditPassword->clear();
     m_pComboBoxTimeout->setCurrentIndex(c_iTimeoutDefaultIndex);
 
-    userid::user stored;
-    if (!stored.get_from_file() || stored.get_timeout_flag_bool())
+    // No identity to show (none, expired, unreadable) leaves the fields empty without a word.
+    const flow::IdentityResult stored = flow::identityRead();
+    if (!stored.ok())
         return;
-    // A name or password that does not decipher is no identity to show.
-    const QString user = plainText(stored.get_usr_plain());
-    const QString password = plainText(stored.get_pwd_plain());
-    if (user.isEmpty() || password.isEmpty())
-        return;
-    m_pLineEditUser->setText(user);
-    m_pLineEditPassword->setText(password);
-
-    const long minutes = stored.get_timeout_plain() / 60;
-    for (int i = 0; i < c_iTimeoutCount; ++i) {
-        if (c_timeoutList[i].iMinutes == minutes) {
-            m_pComboBoxTimeout->setCurrentIndex(i);
-            break;
-        }
-    }
+    m_pLineEditUser->setText(stored.user);
+    m_pLineEditPassword->setText(stored.password);
+    m_pComboBoxTimeout->setCurrentIndex(stored.timeoutIndex);
 }
 
 bool IdentityForm::CheckIsK9LXPrinter(int pid)
@@ -112,34 +89,11 @@ void IdentityForm::OnButtonSetClicked()
     stPrinterInfo printer;
     if (!GetSelectedPrinter(printer))
         return;
-
-    // A model outside the catalogue keeps product ID 0, the value before any match: this page only writes a
-    // local file and needs no USB IDs.
-    int pid = zorvex::productIdOfModelName(printer.Model);
-    if (pid < 0)
-        pid = 0;
-    if (!CheckIsK9LXPrinter(pid)) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szUnsupportedModel));
-        return;
-    }
-
-    const QString user = m_pLineEditUser->text();
-    const QString password = m_pLineEditPassword->text();
-    if (user.isEmpty() || password.isEmpty()) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szEmptyUserOrPassword));
-        return;
-    }
     const int index = m_pComboBoxTimeout->currentIndex();
-    if (index < 0 || index >= c_iTimeoutCount) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szSelectTimeout));
-        return;
-    }
-
-    userid::user identity;
-    identity.usr = user.toUtf8().toStdString();
-    identity.pwd = password.toUtf8().toStdString();
-    identity.timeout_seconds = static_cast<std::int64_t>(c_timeoutList[index].iMinutes) * 60;
-    // The outcome of the write is not reported: the page confirms once the identity is handed over.
-    identity.set_tofile();
-    ShowMessageBoxOk(QString::fromUtf8(c_szAdded));
+    // An index outside the table gives minutes no row has, which the flow refuses.
+    const int minutes = index >= 0 && index < c_iTimeoutCount ? c_timeoutList[index].iMinutes : -1;
+    const flow::Outcome outcome =
+        flow::identityAdd(printer, m_pLineEditUser->text(), m_pLineEditPassword->text(), minutes);
+    if (!outcome.message.isEmpty())
+        ShowMessageBoxOk(outcome.message);
 }

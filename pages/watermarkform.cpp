@@ -1,7 +1,7 @@
 #include "pages/watermarkform.h"
 
-#include "core/messages.h"
 #include "core/models.h"
+#include "flows/watermarkflow.h"
 #include "watermark/watermark.h"
 #include "watermark/watermarkpicture.h"
 
@@ -27,11 +27,7 @@ const char c_szEditFrame[] = "编辑";
 
 const char c_szCannotEdit[] = "无法编辑该选项";
 const char c_szCannotDelete[] = "无法删除该选项";
-const char c_szInUse[] = "一台或多台打印机正在使用该水印方案，无法删除";
-const char c_szInvalidData[] = "数据无效";
-const char c_szDuplicateName[] = "名称重复";
 const char c_szSelectWatermark[] = "请选择一个水印进行操作！";
-const char c_szSetDone[] = "设置成功！";
 
 constexpr int c_iNameMaxLength = 16;
 constexpr int c_iTextMaxLength = 32;
@@ -179,7 +175,8 @@ void WatermarkForm::GetInitInfo(stWatermarkInfo &info)
 
 void WatermarkForm::GetWatermarkInfoList()
 {
-    m_listWatermarkInfo = Water::ReadWatermarkInfoList();
+    // A list that cannot be read shows as empty, without a word; changing it then reports why.
+    m_listWatermarkInfo = flow::watermarkList().definitions;
 }
 
 void WatermarkForm::SaveWatermarkInfo()
@@ -189,7 +186,7 @@ void WatermarkForm::SaveWatermarkInfo()
 
 QString WatermarkForm::GetWatermarkSelect(QString printerName)
 {
-    return Water::ReadWatermarkSelect(printerName);
+    return flow::watermarkChoice(printerName).definitionName;
 }
 
 void WatermarkForm::SaveWatermarkSelect(QString printerName, stWatermarkInfo info)
@@ -197,12 +194,12 @@ void WatermarkForm::SaveWatermarkSelect(QString printerName, stWatermarkInfo inf
     Water::WriteWatermarkSelect(printerName, info);
 }
 
-bool WatermarkForm::IsWatermarkInUse(const QString &name) const
+QStringList WatermarkForm::InstalledPrinterNames() const
 {
     QStringList printers;
     for (const stPrinterInfo &printer : m_listPrinterInfo)
         printers << printer.Name;
-    return Water::IsWatermarkInUse(name, printers);
+    return printers;
 }
 
 bool WatermarkForm::CheckIsK9LXPrinter(int pid)
@@ -329,19 +326,14 @@ void WatermarkForm::OnButtonDeleteClicked()
         ShowMessageBoxOk(QString::fromUtf8(c_szCannotDelete));
         return;
     }
-    const QString name = m_pListWidget->item(row)->text();
-    if (IsWatermarkInUse(name)) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szInUse));
+    const flow::WatermarkListResult result =
+        flow::watermarkRemove(m_pListWidget->item(row)->text(), InstalledPrinterNames());
+    if (!result.ok()) {
+        ShowMessageBoxOk(result.outcome.message);
         return;
     }
-    for (int i = 0; i < m_listWatermarkInfo.size(); ++i) {
-        if (m_listWatermarkInfo.at(i).name == name) {
-            m_listWatermarkInfo.removeAt(i);
-            SaveWatermarkInfo();
-            RefreshListWidget();
-            return;
-        }
-    }
+    m_listWatermarkInfo = result.definitions;
+    RefreshListWidget();
 }
 
 void WatermarkForm::OnButtonSetClicked()
@@ -349,10 +341,9 @@ void WatermarkForm::OnButtonSetClicked()
     stPrinterInfo printer;
     if (!GetSelectedPrinter(printer))
         return;
-    // A model outside the catalogue keeps product ID 0, the value before any match.
-    const int pid = qMax(0, zorvex::productIdOfModelName(printer.Model));
-    if (!CheckIsK9LXPrinter(pid)) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szUnsupportedModel));
+    const flow::Outcome support = flow::watermarkPrinterCheck(printer);
+    if (!support.ok()) {
+        ShowMessageBoxOk(support.message);
         return;
     }
     const int row = m_pListWidget->currentRow();
@@ -360,16 +351,11 @@ void WatermarkForm::OnButtonSetClicked()
         ShowMessageBoxOk(QString::fromUtf8(c_szSelectWatermark));
         return;
     }
-    stWatermarkInfo chosen; // all strings empty: print without a watermark
-    if (row >= 1) {
-        const QString name = m_pListWidget->item(row)->text();
-        for (const stWatermarkInfo &info : qAsConst(m_listWatermarkInfo)) {
-            if (info.name == name)
-                chosen = info;
-        }
-    }
-    SaveWatermarkSelect(printer.Name, chosen);
-    ShowMessageBoxOk(QString::fromUtf8(c_szSetDone));
+    // Row 0 is the choice of no watermark.
+    const QString name = row >= 1 ? m_pListWidget->item(row)->text() : QString();
+    const flow::Outcome outcome = flow::watermarkUse(printer, name);
+    if (!outcome.message.isEmpty())
+        ShowMessageBoxOk(outcome.message);
 }
 
 void WatermarkForm::OnButtonEditCancelClicked()
@@ -384,33 +370,32 @@ void WatermarkForm::OnButtonEditSetlicked()
     const QString name = m_pLineEditName->text();
     const QString text = m_pLineEditText->text();
     const int size = m_pSpinBoxSize->value();
-    if (name.isEmpty() || text.isEmpty()) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szInvalidData));
+    const bool creating = editIndex < 0;
+    if (!creating && name == editInfo.name && text == editInfo.text && size == editInfo.size) {
+        ShowList(); // nothing changed: nothing is written
         return;
     }
-    for (int i = 0; i < m_listWatermarkInfo.size(); ++i) {
-        if (i != editIndex && m_listWatermarkInfo.at(i).name == name) {
-            ShowMessageBoxOk(QString::fromUtf8(c_szDuplicateName));
-            return;
-        }
-    }
 
-    if (editIndex < 0) {
-        editInfo.name = name;
-        editInfo.text = text;
-        editInfo.size = size;
-        m_listWatermarkInfo.append(editInfo);
-        SaveWatermarkInfo();
-        RefreshListWidget();
-    } else if (name != editInfo.name || text != editInfo.text || size != editInfo.size) {
-        editInfo.name = name;
-        editInfo.text = text;
-        editInfo.size = size;
-        if (editIndex < m_listWatermarkInfo.size())
-            m_listWatermarkInfo[editIndex] = editInfo;
-        SaveWatermarkInfo();
-        RefreshListWidget();
+    flow::WatermarkListResult result;
+    if (creating) {
+        stWatermarkInfo created = editInfo;
+        created.name = name;
+        created.text = text;
+        created.size = size;
+        result = flow::watermarkAdd(created);
+    } else {
+        result = flow::watermarkEdit(editInfo.name, name, text, size);
     }
+    if (!result.ok()) {
+        // The fields stay as typed, so the user can mend them or cancel.
+        ShowMessageBoxOk(result.outcome.message);
+        return;
+    }
+    editInfo.name = name;
+    editInfo.text = text;
+    editInfo.size = size;
+    m_listWatermarkInfo = result.definitions;
+    RefreshListWidget();
     ShowList();
 }
 

@@ -13,7 +13,8 @@ class QListWidget;
 class QSpinBox;
 
 // Watermark page: the list of watermark definitions (create, edit, delete), a live preview rendered off the
-// GUI thread, and the choice of one definition, or none, for the selected printer.
+// GUI thread, and the choice of one definition, or none, for the selected printer. The page reads its fields and
+// shows outcomes; the definitions and choices are kept by the watermark flows.
 class WatermarkForm : public BaseForm
 {
     Q_OBJECT
@@ -68,7 +69,7 @@ protected:
     // The preview task, run on a worker of the global thread pool.
     void UpdateImageLabel();
     bool CheckIsK9LXPrinter(int pid);
-    bool IsWatermarkInUse(const QString &name) const;
+    QStringList InstalledPrinterNames() const;
     void ClearPreview();
 
     QList<stWatermarkInfo> m_listWatermarkInfo;

@@ -2,6 +2,7 @@
 
 #include "core/models.h"
 #include "core/paths.h"
+#include "core/safefile.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
 #include "userid/user_info.h"
@@ -47,6 +48,12 @@ void storeIdentity(const QString &user, const QString &password, qint64 validity
     identity.pwd = password.toUtf8().toStdString();
     identity.timeout_seconds = validitySeconds;
     QVERIFY(identity.set_tofile());
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
 QByteArray fieldOf(const std::string &plain)
@@ -227,14 +234,42 @@ private slots:
         QVERIFY(!QFileInfo::exists(identityPath()));
     }
 
-    void missingDirectoryStillConfirms()
+    // "添加成功！" only when the file was written; otherwise the reason, and the old identity stays whole.
+    void failedWritesAreReported_data()
     {
-        QVERIFY(QDir(identityDir()).removeRecursively());
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("no identity directory") << "missing" << int(zorvex::FileError::Missing);
+        QTest::newRow("directory writable by all, not sticky") << "unsafe" << int(zorvex::FileError::Untrusted);
+        QTest::newRow("a link in place of the directory") << "link" << int(zorvex::FileError::Untrusted);
+    }
+    void failedWritesAreReported()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        storeIdentity(QStringLiteral("old"), QStringLiteral("pw"), 600);
+        const QByteArray old = readFile(identityPath());
+        if (fault == "missing") {
+            QVERIFY(QDir(identityDir()).removeRecursively());
+        } else if (fault == "unsafe") {
+            QVERIFY(QFile::setPermissions(identityDir(), QFile::permissions(identityDir()) | QFile::WriteOther |
+                                                             QFile::ExeOther | QFile::ReadOther));
+        } else {
+            QVERIFY(QDir().rename(identityDir(), identityDir() + "-real"));
+            QVERIFY(QFile::link(identityDir() + "-real", identityDir()));
+        }
         writeOnePrinter(QStringLiteral("QV ZX-900"));
         Page page;
         page.form.InitForm();
-        QCOMPARE(confirm(page, "alice", "secret", 1), QStringList({"添加成功！"}));
-        QVERIFY(!QFileInfo::exists(identityDir()));
+        zorvex::FileError error;
+        error.kind = zorvex::FileError::Kind(kind);
+        QCOMPARE(confirm(page, "alice", "secret", 1), QStringList({zorvex::fileErrorText(error)}));
+        if (fault == "missing")
+            QVERIFY(!QFileInfo::exists(identityDir()));
+        else if (fault == "unsafe")
+            QCOMPARE(readFile(identityPath()), old);
+        else
+            QCOMPARE(readFile(identityDir() + "-real/userid.dat"), old);
     }
 
     void showsTheStoredIdentity_data()

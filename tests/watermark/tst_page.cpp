@@ -3,6 +3,7 @@
 #include "watermark/watermarkpicture.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
+#include "core/safefile.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QSpinBox>
 #include <QThreadPool>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using Info = WatermarkForm::stWatermarkInfo;
 
@@ -75,6 +78,13 @@ Info definition(const QString &name, const QString &text, int size = 72)
     info.text = text;
     info.size = size;
     return info;
+}
+
+// The file's inode: a replaced file has a new one.
+quint64 fileId(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
 QStringList names(const QList<Info> &list)
@@ -254,14 +264,14 @@ private slots:
         ProbeForm page;
         page.InitForm();
 
-        // Unchanged: nothing is written.
+        // Unchanged: nothing is written (a write would replace the file by a new one).
         clickEdit(page, 1);
         QVERIFY(page.inEditMode());
         QCOMPARE(page.nameEdit()->text(), QStringLiteral("a"));
-        QVERIFY(QFile::remove(Water::ListIniPath()));
+        const quint64 inode = fileId(Water::ListIniPath());
         page.button("buttonEditSet")->click();
         QVERIFY(!page.inEditMode());
-        QVERIFY(!QFile::exists(Water::ListIniPath()));
+        QCOMPARE(fileId(Water::ListIniPath()), inode);
 
         // Its own name is no duplicate; the fields the page does not show keep their values.
         clickEdit(page, 1);
@@ -340,6 +350,75 @@ private slots:
         QCOMPARE(answerer.texts().size(), 3);
         QCOMPARE(page.rows(), QStringList{QString::fromUtf8("无")});
         QVERIFY(!QFile::exists(Water::ListIniPath()));
+    }
+
+    // Nothing written, nothing confirmed: the page shows why and keeps what the user typed.
+    void failuresAreShownNotConfirmed_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        zorvex::FileError missing;
+        missing.kind = zorvex::FileError::Missing;
+        zorvex::FileError untrusted;
+        untrusted.kind = zorvex::FileError::Untrusted;
+        const QString controls = QString::fromUtf8("水印名称和内容不能包含换行等控制字符！");
+        QTest::newRow("set, no directory") << "set" << "no directory" << zorvex::fileErrorText(missing);
+        QTest::newRow("new, no directory") << "new" << "no directory" << zorvex::fileErrorText(missing);
+        QTest::newRow("edit, no directory") << "edit" << "no directory" << zorvex::fileErrorText(missing);
+        QTest::newRow("new, line feed in the text") << "new" << "line feed" << controls;
+        QTest::newRow("edit, carriage return in the text") << "edit" << "carriage return" << controls;
+        QTest::newRow("new, list file writable by all") << "new" << "unsafe list" << zorvex::fileErrorText(untrusted);
+        QTest::newRow("delete, list file writable by all")
+            << "delete" << "unsafe list" << zorvex::fileErrorText(untrusted);
+        QTest::newRow("set, definition deleted meanwhile")
+            << "set" << "deleted" << QString::fromUtf8("该水印方案不存在，请刷新列表后重试！");
+    }
+    void failuresAreShownNotConfirmed()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        Water::WriteWatermarkInfoList({definition("a", "A"), definition("b", "B")});
+        ProbeForm page;
+        page.InitForm();
+        page.combo()->setCurrentIndex(1); // "home", whose model is offered watermarks
+        if (fault == "no directory")
+            QVERIFY(QDir(m_wmDir).removeRecursively());
+        else if (fault == "unsafe list")
+            QVERIFY(QFile::setPermissions(Water::ListIniPath(),
+                                          QFile::permissions(Water::ListIniPath()) | QFile::WriteOther));
+        else if (fault == "deleted")
+            Water::WriteWatermarkInfoList({definition("b", "B")});
+        QFile listFile(Water::ListIniPath());
+        const QByteArray before = listFile.open(QIODevice::ReadOnly) ? listFile.readAll() : QByteArray();
+        listFile.close();
+
+        const QString typed = fault == "line feed" ? "one\nalpha=0" : fault == "carriage return" ? "x\ry" : "new";
+        testsupport::MessageBoxAnswerer answerer;
+        if (action == "set") {
+            page.list()->setCurrentRow(fault == "deleted" ? 1 : 0);
+            page.button("buttonSet")->click();
+        } else if (action == "delete") {
+            page.list()->setCurrentRow(1);
+            page.button("buttonDelete")->click();
+        } else {
+            if (action == "new")
+                page.button("buttonNew")->click();
+            else
+                clickEdit(page, 1);
+            page.nameEdit()->setText(QStringLiteral("n"));
+            page.textEdit()->setText(typed);
+            page.button("buttonEditSet")->click();
+            QVERIFY(page.inEditMode());
+            QCOMPARE(page.textEdit()->text(), typed);
+        }
+        QCOMPARE(answerer.texts(), QStringList{message});
+        QCOMPARE(page.rows().size(), 3); // the list shown is unchanged
+        QFile after(Water::ListIniPath());
+        QCOMPARE(after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray(), before);
+        QVERIFY(!QFile::exists(m_wmDir + "/home_wm.dat"));
+        QVERIFY(!QFile::exists(Water::PrinterCfgIniPath()));
     }
 
     void printerSelectsItsChoice()

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/printerinfo.h"
+#include "flows/flow.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Validity times offered for a stored identity.
+struct stTimeout
+{
+    const char *strLabel; // UTF-8
+    std::int32_t iMinutes;
+};
+
+constexpr int c_iTimeoutCount = 5;
+constexpr int c_iTimeoutDefaultIndex = 1; // 30 minutes
+inline constexpr stTimeout c_timeoutList[c_iTimeoutCount] = {
+    {"10分钟", 10}, {"30分钟", 30}, {"1小时", 60}, {"6小时", 360}, {"1天", 1440},
+};
+
+// The identity the print path uses for identity authentication, without a window: storing a user name,
+// password and validity time in the enciphered identity file, and reading it back while it is valid. The
+// identity page and the command-line tool both call these; they only read and write the identity file
+// (through the shared-file unit, so every call ends in bounded time) and may run on any thread.
+namespace flow {
+
+inline constexpr const char *c_szIdentityEmpty = "用户名/密码为空！";
+inline constexpr const char *c_szIdentitySelectTimeout = "请选择有效时间！";
+inline constexpr const char *c_szIdentityAdded = "添加成功！";
+
+// Stores an identity for the print path. Unsupported "不支持该打印机型号！" when the printer's model is not
+// offered identity authentication; Invalid "用户名/密码为空！" for an empty user name or password (taken as they
+// are, without trimming); Invalid "请选择有效时间！" when validityMinutes is not one of c_timeoutList; Failed with
+// the file failure's text when the identity file could not be written (the old one then stays whole).
+// Ok "添加成功！" only when the file was written.
+Outcome identityAdd(const stPrinterInfo &printer, const QString &user, const QString &password,
+                    int validityMinutes);
+
+// The stored identity. Ok with the plain user name and password when a valid identity is stored. Failed when
+// there is none to show: no file, an expired or undecipherable one (empty message), or a file that could not
+// be read or was refused (the file failure's text; the page stays silent, the command-line tool reports it).
+struct IdentityResult
+{
+    Outcome outcome;
+    QString user;
+    QString password;
+    std::int64_t validitySeconds = 0; // as stored
+    int timeoutIndex = c_iTimeoutDefaultIndex; // the row of c_timeoutList with that many minutes, if any
+
+    bool ok() const { return outcome.ok(); }
+};
+IdentityResult identityRead();
+
+} // namespace flow

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/printerinfo.h"
+#include "flows/flow.h"
+#include "watermark/watermarkinfo.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the user does with watermarks, without a window: the definitions list (list, add, edit, remove), the
+// choice of one definition (or none) for a printer, and the preview picture. The watermark page and the
+// command-line tool both call these; they only read and write files (through the shared-file unit, so every
+// call ends in bounded time) and may run on any thread. Every result carries the exact text to show:
+// empty when there is nothing to say, a file failure's text when a file could not be read or written.
+namespace flow {
+
+// Texts of the watermark flows.
+inline constexpr const char *c_szWatermarkInvalidData = "数据无效";
+inline constexpr const char *c_szWatermarkDuplicateName = "名称重复";
+inline constexpr const char *c_szWatermarkInUse = "一台或多台打印机正在使用该水印方案，无法删除";
+inline constexpr const char *c_szWatermarkSetDone = "设置成功！";
+inline constexpr const char *c_szWatermarkControlText = "水印名称和内容不能包含换行等控制字符！";
+inline constexpr const char *c_szWatermarkControlFont = "字体文件路径不能包含换行等控制字符！";
+inline constexpr const char *c_szWatermarkNotFound = "该水印方案不存在，请刷新列表后重试！";
+
+// The page the preview is rendered on, in pixels (an A4 page's proportions).
+inline constexpr unsigned c_uWatermarkPageWidth = 4768;
+inline constexpr unsigned c_uWatermarkPageHeight = 6824;
+
+// The definitions list as stored: Ok (empty message) with the definitions in list order, or Failed with the
+// file failure's text and no definitions. No stored list is an empty one.
+struct WatermarkListResult
+{
+    Outcome outcome;
+    QList<Water::stWatermarkInfo> definitions;
+
+    bool ok() const { return outcome.ok(); }
+};
+WatermarkListResult watermarkList();
+
+// Adds a definition at the end of the stored list. Invalid "数据无效" when the name or text is empty, Invalid
+// c_szWatermarkControlText when either holds a control character, Invalid "名称重复" when the name is taken;
+// Failed with the file failure's text when the list cannot be read or replaced. Ok with an empty message and
+// the new list.
+WatermarkListResult watermarkAdd(const Water::stWatermarkInfo &definition);
+
+// Gives the stored definition named oldName a new name, text and size; its other fields keep their stored
+// values. The same refusals as watermarkAdd (the definition's own name is no duplicate), and Failed
+// c_szWatermarkNotFound when no definition has that name. When nothing changes, nothing is written.
+WatermarkListResult watermarkEdit(const QString &oldName, const QString &name, const QString &text, int size);
+
+// Removes the definition named name. Refused (Invalid, "一台或多台打印机正在使用该水印方案，无法删除") while one of
+// installedPrinters (queue names) has it as its choice; Failed c_szWatermarkNotFound when no definition has it.
+WatermarkListResult watermarkRemove(const QString &name, const QStringList &installedPrinters);
+
+// The name of the definition chosen for a printer (empty: none), or Failed with the file failure's text.
+struct WatermarkChoiceResult
+{
+    Outcome outcome;
+    QString definitionName;
+
+    bool ok() const { return outcome.ok(); }
+};
+WatermarkChoiceResult watermarkChoice(const QString &printerName);
+
+// Whether the printer's model is offered watermarks: Unsupported "不支持该打印机型号！" otherwise.
+Outcome watermarkPrinterCheck(const stPrinterInfo &printer);
+
+// Applies a choice to a printer: the stored definition named definitionName (the last one of that name), or
+// none for an empty name. Writes the printer's parameter file for the print path (or removes it) and records
+// the choice. Unsupported for a model without watermarks; Failed c_szWatermarkNotFound for a name no definition
+// has; Invalid for a text or font path with a control character; Failed with the file failure's text. Ok
+// "设置成功！" only when both files were written.
+Outcome watermarkUse(const stPrinterInfo &printer, const QString &definitionName);
+
+// The preview of a definition: rendered on a c_uWatermarkPageWidth x c_uWatermarkPageHeight page and reduced to
+// width x height grey levels. A null image when it cannot be rendered (empty text, no font). Takes seconds for
+// a large text; run it off the GUI thread.
+QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height);
+
+} // namespace flow
