@@ -50,6 +50,11 @@ QString freshInstallPrefix()
     return currentPrefix();
 }
 
+void useInstallPrefix(const QString &prefix)
+{
+    currentPrefix() = prefix.endsWith(QLatin1Char('/')) ? prefix : prefix + QLatin1Char('/');
+}
+
 void writePrinterList(const QByteArray &iniText)
 {
     const QString dir = zorvex::installPrefix() + QStringLiteral("cfg");
