@@ -1,14 +1,18 @@
 #include "audit/audit_log.h"
 
 #include "audit/logline.h"
+#include "core/clock.h"
 #include "core/paths.h"
+
+#include <QFile>
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-
-#include <cstdlib>
 #include <initializer_list>
 #include <cstdio>
 #include <ctime>
@@ -285,27 +289,136 @@ logdata::~logdata()
     exit();
 }
 
-bool logdata::init()
+bool logdata::refuse(open_error why, int err)
+{
+    m_eOpenError = why;
+    m_nOpenErrno = err;
+    std::cout << "open database refused: " << m_strPath << " (" << int(why) << ", " << std::strerror(err) << ")"
+              << std::endl;
+    return false;
+}
+
+namespace {
+
+// A file found in the database directory is used only when it is a regular file of the caller's that others
+// cannot write. ENOENT: there is none. Opened without following a link and without blocking on a FIFO.
+logdata::open_error checkFileAt(int dirFd, const std::string &name, int &err)
+{
+    err = 0;
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        err = errno;
+        if (err == ENOENT)
+            return logdata::open_error::none;
+        return err == ELOOP ? logdata::open_error::link : logdata::open_error::sqlite;
+    }
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    err = statted ? 0 : errno;
+    ::close(fd);
+    if (!statted)
+        return logdata::open_error::sqlite;
+    if (!S_ISREG(st.st_mode))
+        return logdata::open_error::not_regular;
+    if (st.st_uid != ::geteuid())
+        return logdata::open_error::foreign_owner;
+    if (st.st_mode & S_IWOTH)
+        return logdata::open_error::writable;
+    err = 0;
+    return logdata::open_error::none;
+}
+
+// Waits for another connection's lock in steps through the replaceable clock, up to c_nBusyWaitMs.
+int busyWait(void *, int attempts)
+{
+    constexpr int stepMs = 20;
+    if (attempts * stepMs >= c_nBusyWaitMs)
+        return 0;
+    zorvex::sleepMs(stepMs);
+    return 1;
+}
+
+} // namespace
+
+bool logdata::init(const std::string &fallbackDir)
 {
     if (m_pDb)
         return true;
+    m_eOpenError = open_error::none;
+    m_nOpenErrno = 0;
     m_strPath.clear();
-    for (const QString &dir : zorvex::auditDatabaseDirs()) {
-        const std::string d = dir.toStdString();
-        if (access(d.c_str(), F_OK) == 0) {
-            m_strPath = d + "/" + c_szDatabaseFile;
+    std::string dir;
+    for (const QString &d : zorvex::auditDatabaseDirs()) {
+        const std::string path = QFile::encodeName(d).toStdString();
+        if (access(path.c_str(), F_OK) == 0) {
+            dir = path;
             break;
         }
     }
+    if (dir.empty())
+        dir = fallbackDir;
+    if (!dir.empty()) {
+        m_strPath = dir + "/" + c_szDatabaseFile;
+        const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dirFd < 0)
+            return refuse(errno == ELOOP || errno == ENOTDIR ? open_error::directory : open_error::sqlite, errno);
+        struct stat st;
+        const bool trusted = ::fstat(dirFd, &st) == 0 && (st.st_uid == 0 || st.st_uid == ::geteuid()) &&
+                             ((st.st_mode & S_ISVTX) || !(st.st_mode & S_IWOTH));
+        if (!trusted) {
+            ::close(dirFd);
+            return refuse(open_error::directory);
+        }
+        // A new database file is made here, readable by its owner alone: the logs name users and documents.
+        const int created = ::openat(dirFd, c_szDatabaseFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (created >= 0)
+            ::close(created);
+        // Whatever is found under the name now (also a file someone else planted meanwhile) is checked; the
+        // journal files are read back into the database when SQLite finds them, so they are checked too.
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+            int err = 0;
+            const open_error why = checkFileAt(dirFd, std::string(c_szDatabaseFile) + suffix, err);
+            if (why != open_error::none) {
+                ::close(dirFd);
+                return refuse(why, err);
+            }
+        }
+        ::close(dirFd);
+    }
+
     // An empty file name gives a private temporary database.
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open(m_strPath.c_str(), &db);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW;
+    const int rc = sqlite3_open_v2(m_strPath.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK || !db) {
+        const int err = db ? sqlite3_system_errno(db) : 0;
         std::cout << "open database failed: " << rc << "msg: " << (db ? sqlite3_errmsg(db) : "") << std::endl;
         sqlite3_close(db);
-        return false;
+        return refuse(rc == SQLITE_CANTOPEN && err == ELOOP ? open_error::link : open_error::sqlite, err);
     }
+    // Nothing stored in the file may run code: no triggers, no views, no schema writes, no functions with side
+    // effects called from the schema.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_busy_handler(db, busyWait, nullptr);
     m_pDb = db;
+    exec("PRAGMA trusted_schema=OFF;", nullptr);
+
+    // The file must hold only what this program makes: tables and their indexes. Reading the schema also
+    // proves the file is a database.
+    m_strResult.clear();
+    if (!exec("SELECT count(*) from sqlite_master where type NOT IN ('table', 'index') "
+              "OR sql LIKE 'CREATE VIRTUAL%';",
+              cb_count)) {
+        exit();
+        return refuse(open_error::sqlite);
+    }
+    if (m_strResult != "0") {
+        exit();
+        return refuse(open_error::schema);
+    }
     // Room for the whole LogId index of a large log, so that counting and deep pages stay in memory.
     exec("PRAGMA cache_size = -32768;", nullptr);
     return true;
@@ -502,6 +615,44 @@ template <class Record> bool logdata::appendRecords(const std::string &path, con
         result = false;
     }
     return result;
+}
+
+bool logdata::each(const std::string &suffix, const row_visitor &visit)
+{
+    if (!m_pDb || m_strPrefix.empty())
+        return false;
+    sqlite3_stmt *raw;
+    if (!prepare("SELECT * FROM " + quoted_table(suffix) + " ORDER BY LogId ASC ;", &raw))
+        return false;
+    Stmt stmt(raw);
+    const int columns = sqlite3_column_count(raw);
+    std::vector<char *> names(static_cast<size_t>(columns));
+    std::vector<char *> values(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        names[i] = const_cast<char *>(sqlite3_column_name(raw, i));
+    for (;;) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW) {
+            report(sqlite3_sql(raw), rc);
+            return false;
+        }
+        for (int i = 0; i < columns; ++i)
+            values[i] = reinterpret_cast<char *>(const_cast<unsigned char *>(sqlite3_column_text(raw, i)));
+        if (!visit(columns, values.data(), names.data()))
+            return true;
+    }
+}
+
+bool logdata::print_each(const row_visitor &visit)
+{
+    return each(m_strPrintSuffix, visit);
+}
+
+bool logdata::fault_each(const row_visitor &visit)
+{
+    return each(m_strFaultSuffix, visit);
 }
 
 bool logdata::print_query(std::vector<cquery_print *> &rows, long offset, long limit)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,29 @@ public:
     logdata(const logdata &) = delete;
     logdata &operator=(const logdata &) = delete;
 
-    // Opens the database file in the first existing database directory (a private temporary database when
-    // none exists). True when open.
-    bool init();
+    // Why init() did not open the database.
+    enum class open_error
+    {
+        none,
+        directory,     // the database directory is a link, or others could replace files in it
+        link,          // the database file (or its journal) is a symbolic link
+        not_regular,   // it is not a regular file (a FIFO, a device, a directory)
+        foreign_owner, // another user owns it
+        writable,      // other users may write it
+        schema,        // it holds triggers or views, which this program never creates
+        sqlite         // SQLite could not open or read it (errno() may tell why)
+    };
+
+    // Opens the database file in the first existing database directory. When none exists: the file in
+    // fallbackDir when one is given, otherwise a private temporary database. The directory must be owned by root or the
+    // caller and not writable by others unless it is sticky; the file and its journal files, when present, must be
+    // regular files of the caller's that others cannot write, and the file must hold nothing but tables and their
+    // indexes. Links are never followed, triggers and views never run, and a lock held by another connection (the
+    // command-line tool and the window may use the database at once) is waited for through the replaceable clock, at
+    // most c_nBusyWaitMs. True when open; otherwise last_error() says why.
+    bool init(const std::string &fallbackDir = std::string());
+    open_error last_error() const { return m_eOpenError; }
+    int last_errno() const { return m_nOpenErrno; }
     void exit();
     bool is_open() const { return m_pDb != nullptr; }
 
@@ -96,6 +117,13 @@ public:
     bool print_query(std::vector<cquery_print *> &rows, long offset, long limit);
     bool fault_query(std::vector<cquery_fault *> &rows, long offset, long limit);
 
+    // Hands every record of a kind to visit, oldest record number first, one row at a time: column names and
+    // texts (NULL for a NULL column), as stored. visit returns false to stop early; the result is then still
+    // true. False when the statement failed (a missing table included).
+    using row_visitor = std::function<bool(int columns, char **values, char **names)>;
+    bool print_each(const row_visitor &visit);
+    bool fault_each(const row_visitor &visit);
+
     // The table name of a suffix between backquotes, inner backquotes doubled.
     std::string quoted_table(const std::string &suffix) const;
     // Path of the open database file; empty for a temporary database.
@@ -114,11 +142,19 @@ private:
     bool step(sqlite3_stmt *stmt, callback cb);
     void report(const std::string &sql, int code);
 
+    bool each(const std::string &suffix, const row_visitor &visit);
+    bool refuse(open_error why, int err = 0);
+
     std::string m_strPrefix;
     const std::string m_strPrintSuffix = "_printlog";
     const std::string m_strFaultSuffix = "_faultlog";
     std::string m_strPath;
     sqlite3 *m_pDb = nullptr;
+    open_error m_eOpenError = open_error::none;
+    int m_nOpenErrno = 0;
 };
+
+// Longest wait for another connection's lock before a statement fails as busy.
+constexpr int c_nBusyWaitMs = 5000;
 
 } // namespace audit

@@ -2,11 +2,20 @@
 
 #include "core/clock.h"
 #include "core/models.h"
+#include "core/paths.h"
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace audit {
 
@@ -94,7 +103,8 @@ int downloadLog(int vid, int pid, const QString &port, const std::string &localP
     return 0;
 }
 
-int fetchLogFiles(const QString &port, const std::string &printLz5Path, const std::string &faultLz5Path)
+int fetchLogFiles(const QString &port, const std::string &printLz5Path, const std::string &faultLz5Path,
+                  const PollReport &onPoll)
 {
     const char *const fn = "getFileFromDev";
     int vid = 0;
@@ -104,12 +114,14 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
     const int packed = sendPackLogs(vid, pid, port);
     if (packed != 0) {
         WriteStringLog(c_szSource, __LINE__, fn, "usblib fail, dovResult = %d\n", packed);
-        return 1;
+        return FETCH_PACK_REFUSED;
     }
 
     // Poll once a second while the printer reports packing, up to a bound: the waiting box cannot be closed
     // by the user, so a printer stuck in packing must not hold the page for ever.
     for (int poll = 1;; ++poll) {
+        if (onPoll)
+            onPoll(poll, c_nMaxPackPolls);
         const int state = checkPackStatus(vid, pid, port);
         if (state == DOV_LOGPACK_FINISHED) {
             WriteStringLog(c_szSource, __LINE__, fn, "DOV_LOGPACK_FINISHED");
@@ -117,7 +129,7 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
         }
         if (state != DOV_LOGPACK_PACKING || poll >= c_nMaxPackPolls) {
             WriteStringLog(c_szSource, __LINE__, fn, "DOV_LOGPACK_FAILED");
-            return 3;
+            return FETCH_PACK_FAILED;
         }
         WriteStringLog(c_szSource, __LINE__, fn, "DOV_LOGPACK_PACKING");
         zorvex::sleepMs(c_nPackPollMs);
@@ -126,16 +138,90 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
     int rc = downloadLog(vid, pid, port, printLz5Path, c_szRemotePrintLog);
     if (rc != 0) {
         WriteStringLog(c_szSource, __LINE__, fn, "print log transfer failed, dovResult = %d\n", rc);
-        return 4;
+        return FETCH_DOWNLOAD_FAILED;
     }
     WriteStringLog(c_szSource, __LINE__, fn, "print log transfer successed! \n");
     rc = downloadLog(vid, pid, port, faultLz5Path, c_szRemoteFaultLog);
     if (rc != 0) {
         WriteStringLog(c_szSource, __LINE__, fn, "error log transfer failed, dovResult = %d\n", rc);
-        return 4;
+        return FETCH_DOWNLOAD_FAILED;
     }
     WriteStringLog(c_szSource, __LINE__, fn, "error log transfer successed! \n");
-    return 0;
+    return FETCH_DONE;
+}
+
+// ---- private directory of a fetch ----
+
+bool PrivateDir::isTrustedBase(const QString &base)
+{
+    const int fd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!statted || !S_ISDIR(st.st_mode))
+        return false;
+    if (st.st_uid != 0 && st.st_uid != ::geteuid())
+        return false;
+    // In a sticky directory nobody but its owner and root can rename or remove our directory; elsewhere only
+    // its owner may be able to write.
+    return (st.st_mode & S_ISVTX) || !(st.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+PrivateDir::PrivateDir(const QStringList &bases)
+{
+    m_nError = ENOENT;
+    for (const QString &base : bases) {
+        if (base.isEmpty() || !isTrustedBase(base)) {
+            m_nError = EPERM;
+            continue;
+        }
+        QByteArray name = QFile::encodeName(QDir::cleanPath(base)) + "/zorvex-logs-XXXXXX";
+        // mkdtemp makes the directory 0700 with a name nobody could have taken before.
+        if (!::mkdtemp(name.data())) {
+            m_nError = errno;
+            continue;
+        }
+        m_strPath = QFile::decodeName(name);
+        m_nError = 0;
+        return;
+    }
+}
+
+PrivateDir::~PrivateDir()
+{
+    if (m_strPath.isEmpty())
+        return;
+    const QByteArray path = QFile::encodeName(m_strPath);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        // unlinkat removes a link itself, never what it points to.
+        if (DIR *dir = ::fdopendir(::dup(fd))) {
+            QList<QByteArray> names;
+            while (struct dirent *entry = ::readdir(dir)) {
+                const QByteArray n(entry->d_name);
+                if (n != "." && n != "..")
+                    names << n;
+            }
+            ::closedir(dir);
+            for (const QByteArray &n : names)
+                if (::unlinkat(fd, n.constData(), 0) != 0 && errno == EISDIR)
+                    ::unlinkat(fd, n.constData(), AT_REMOVEDIR);
+        }
+        ::close(fd);
+    }
+    ::rmdir(path.constData());
+}
+
+QStringList fetchDirBases()
+{
+    QStringList bases{zorvex::installPrefix() + QStringLiteral("auditlog")};
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        bases << runtime;
+    bases << QDir::tempPath();
+    return bases;
 }
 
 } // namespace audit

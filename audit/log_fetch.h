@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <string>
 
 // Fetching the printer's logs over USB: the printer packs its print and fault logs into compressed files, the
@@ -12,6 +14,12 @@ namespace audit {
 inline constexpr const char *c_szRemotePrintLog = "/logs/print.log.lz5";
 inline constexpr const char *c_szRemoteFaultLog = "/logs/error.log.lz5";
 
+// Local names of the fetched files inside the fetch's private directory.
+inline constexpr const char *c_szPrintLz5 = "print.log.lz5";
+inline constexpr const char *c_szFaultLz5 = "fault.log.lz5";
+inline constexpr const char *c_szPrintLog = "print.log";
+inline constexpr const char *c_szFaultLog = "fault.log";
+
 // Results of checkPackStatus (besides the transport, check and data failures 1, 2 and 3).
 enum enPackState
 {
@@ -20,9 +28,22 @@ enum enPackState
     DOV_LOGPACK_FAILED = 8,
 };
 
+// Results of fetchLogFiles.
+enum enFetchResult
+{
+    FETCH_DONE = 0,           // both files downloaded
+    FETCH_PACK_REFUSED = 1,   // pack request failed (transport, short answer or answer check)
+    FETCH_PACK_FAILED = 3,    // the printer reported a packing failure, the status exchange failed, or packing
+                              // never ended
+    FETCH_DOWNLOAD_FAILED = 4 // a download failed
+};
+
 // Packing is polled at most this many times, one second apart, before the fetch gives up as a packing failure.
 constexpr int c_nMaxPackPolls = 120;
 constexpr int c_nPackPollMs = 1000;
+
+// Called before each packing-state poll with its number (1 ... c_nMaxPackPolls) and the bound.
+using PollReport = std::function<void(int poll, int maxPolls)>;
 
 // Sends the pack request: 0 accepted, 1 transport failure or too short an answer, 2 answer check failed.
 int sendPackLogs(int vid, int pid, const QString &port);
@@ -30,8 +51,40 @@ int sendPackLogs(int vid, int pid, const QString &port);
 int checkPackStatus(int vid, int pid, const QString &port);
 // Downloads remotePath into localPath: 0 done, 1 failed.
 int downloadLog(int vid, int pid, const QString &port, const std::string &localPath, const std::string &remotePath);
-// Packs and downloads both logs: 0 both downloaded, 1 pack request failed, 3 packing failed (or never ended),
-// 4 a download failed.
-int fetchLogFiles(const QString &port, const std::string &printLz5Path, const std::string &faultLz5Path);
+// Packs and downloads both logs (enFetchResult). The USB IDs come from the port's model code; a port that names
+// no catalogue model is addressed as vendor 0, product 0.
+int fetchLogFiles(const QString &port, const std::string &printLz5Path, const std::string &faultLz5Path,
+                  const PollReport &onPoll = PollReport());
+
+// A directory of the caller's own (mode 0700, made with mkdtemp) for the files of one fetch, removed with
+// everything in it when the object ends, whatever way the fetch ends. It is made in the first of the given base
+// directories that nobody else can tamper with: owned by root or the caller, and either sticky or writable by
+// its owner alone. Removal works through the directory's descriptor and never follows a link.
+class PrivateDir
+{
+public:
+    explicit PrivateDir(const QStringList &bases);
+    ~PrivateDir();
+    PrivateDir(const PrivateDir &) = delete;
+    PrivateDir &operator=(const PrivateDir &) = delete;
+
+    bool isValid() const { return !m_strPath.isEmpty(); }
+    // The directory, without a trailing '/'; empty when none could be made.
+    const QString &path() const { return m_strPath; }
+    QString filePath(const char *name) const { return m_strPath + QLatin1Char('/') + QLatin1String(name); }
+    // errno of the last failed attempt when no directory could be made.
+    int error() const { return m_nError; }
+
+    // Whether a base directory may hold a private directory (see above).
+    static bool isTrustedBase(const QString &base);
+
+private:
+    QString m_strPath;
+    int m_nError = 0;
+};
+
+// The base directories tried for a fetch's private directory, in order: the prefix's audit log directory, the
+// user's runtime directory, the temporary directory.
+QStringList fetchDirBases();
 
 } // namespace audit

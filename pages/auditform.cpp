@@ -1,26 +1,20 @@
 #include "pages/auditform.h"
 
-#include "audit/audit_log.h"
-#include "audit/log_fetch.h"
-#include "audit/lz5.h"
 #include "core/messages.h"
-#include "core/models.h"
-#include "core/paths.h"
+#include "core/waitingbox.h"
+#include "flows/logflow.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFile>
+#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QThread>
 #include <QtConcurrent>
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -28,42 +22,10 @@ const char *const c_szWaitingText = "打印机日志读取中......";
 const char *const c_szFirstPage = "已经在第一页！";
 const char *const c_szLastPage = "已经在最后一页！";
 
-const char *const c_szPrintHeaders[] = {"打印时间", "用户名", "计算机名", "文件名", "打印页数", "打印份数", "打印结果"};
-const char *const c_szErrorHeaders[] = {"故障时间",     "故障类型",   "处理结果", "相关打印时间", "相关用户名",
-                                        "相关计算机名", "相关文件名", "打印页数", "打印份数"};
-
-// A time whose display text starts with "19" (time 0 and the placeholders of missing fields) shows blank.
-QString timeText(const std::string &text)
-{
-    return text.rfind("19", 0) == 0 ? QStringLiteral(" ") : QString::fromStdString(text);
-}
-
-// Copies: the stored count when above 0, else 1 for a job with pages, else 0.
-QString copiesText(int64_t copies, int64_t pages)
-{
-    return QString::number(copies > 0 ? copies : (pages > 0 ? 1 : 0));
-}
-
-QString resultText(int64_t result)
-{
-    if (result == 1)
-        return QStringLiteral("取消");
-    if (result == 2)
-        return QStringLiteral("中止");
-    return QStringLiteral("完成");
-}
-
-QString localLogPath(const char *name)
-{
-    return zorvex::installPrefix() + QStringLiteral("auditlog/") + QLatin1String(name);
-}
-
 } // namespace
 
 AuditForm::AuditForm(QWidget *parent) : BaseForm(parent)
 {
-    qRegisterMetaType<QList<AuditForm::stPrintLogInfo>>("QList<AuditForm::stPrintLogInfo>");
-    qRegisterMetaType<QList<AuditForm::stErrorLogInfo>>("QList<AuditForm::stErrorLogInfo>");
     m_pLabelTitle->setText(QStringLiteral("打印机日志"));
 
     const QRect name = m_pLabelPrinterName->geometry();
@@ -104,18 +66,11 @@ AuditForm::AuditForm(QWidget *parent) : BaseForm(parent)
     connect(this, SIGNAL(SgnRadioErrorLogClicked(bool)), this, SLOT(OnRadioErrorLogClicked(bool)));
     connect(this, SIGNAL(SgnUpdatePrintLogTable()), this, SLOT(SoltUpdatePrintLogTable()));
     connect(this, SIGNAL(SgnUpdateErrorLogTable()), this, SLOT(SoltUpdateErrorLogTable()));
-    connect(this, SIGNAL(SgnCloseWaitingBox()), this, SLOT(SoltCloseWaitingBox()));
-    connect(this, &AuditForm::SgnPrintRowsLoaded, this, &AuditForm::OnPrintRowsLoaded, Qt::QueuedConnection);
-    connect(this, &AuditForm::SgnErrorRowsLoaded, this, &AuditForm::OnErrorRowsLoaded, Qt::QueuedConnection);
 
     m_pRadioPrintLog->setChecked(true);
 }
 
-AuditForm::~AuditForm()
-{
-    WaitForWorkers();
-    DeleteLogdata();
-}
+AuditForm::~AuditForm() = default;
 
 void AuditForm::InitForm()
 {
@@ -132,272 +87,153 @@ void AuditForm::OnComboBoxDeviceChanged(int index)
 
 void AuditForm::DeleteLogdata()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_dbMutex);
-        if (!m_pLogdata)
-            return;
-        m_pLogdata->exit();
-        delete m_pLogdata;
-        m_pLogdata = nullptr;
-    }
-    // The numbers belong to the GUI thread; the fetch worker leaves them to the radio slot it triggers.
-    if (QThread::currentThread() == thread()) {
-        m_nTotal = 0;
-        m_nPageIndex = 0;
-    }
-}
-
-void AuditForm::StartWorker(const std::function<void()> &work)
-{
-    for (int i = m_listWorkers.size() - 1; i >= 0; --i)
-        if (m_listWorkers[i].isFinished())
-            m_listWorkers.removeAt(i);
-    m_listWorkers.append(QtConcurrent::run(work));
-}
-
-void AuditForm::WaitForWorkers()
-{
-    // A worker may still queue page loads while it ends; wait until none is left.
-    while (!m_listWorkers.isEmpty()) {
-        QFuture<void> f = m_listWorkers.takeFirst();
-        f.waitForFinished();
-    }
+    m_strLogPrinter.clear();
+    m_nTotal = 0;
+    m_nPageIndex = 0;
+    ++m_nLoadSerial; // a page load still running belongs to the printer forgotten
 }
 
 // ---- read button and fetch ----
 
 void AuditForm::OnButtonGetClicked()
 {
+    // The waiting box keeps the user out while a fetch runs; a click that still arrives starts nothing.
+    if (m_bFetching)
+        return;
     stPrinterInfo info;
     if (!GetSelectedPrinter(info))
         return;
-    if (info.ConnectType != 1) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szSelectUsbPrinter));
+    const flow::Outcome check = flow::checkLogPrinter(info);
+    if (!check.ok()) {
+        ShowMessageBoxOk(check.message);
         return;
     }
-    // A port that names no catalogue model gives no USB IDs; such a printer is refused like an unsupported one.
-    int vid = 0;
-    int pid = 0;
-    if (!GetPrinterVidPid(info.Port, vid, pid) || !zorvex::isK9LxProductId(pid)) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szUnsupportedModel));
-        return;
-    }
-    StartWorker([this, info]() { GetLogdata(info); });
-    StartWaitingBox();
-}
 
-void AuditForm::StartWaitingBox()
-{
-    auto *box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(msg::c_szAppTitle),
-                                QString::fromUtf8(c_szWaitingText), QMessageBox::Ok, this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowFlags(box->windowFlags() & ~Qt::WindowCloseButtonHint);
-    box->button(QMessageBox::Ok)->hide();
-    m_pWaitingBox = box;
-    box->exec();
-}
+    m_bFetching = true;
+    m_pButtonGet->setEnabled(false);
+    const std::optional<flow::LogFetchResult> result = RunFlow<flow::LogFetchResult>(
+        this, QString::fromUtf8(c_szWaitingText), [info](auto progress) { return flow::fetchLogs(info, progress); });
+    if (!result)
+        return; // the page is gone or the application quits: touch nothing
+    m_bFetching = false;
+    m_pButtonGet->setEnabled(true);
 
-void AuditForm::SoltCloseWaitingBox()
-{
-    if (m_pWaitingBox) {
-        QMessageBox *box = m_pWaitingBox;
-        m_pWaitingBox = nullptr;
-        box->close();
-    }
-}
-
-void AuditForm::GetLogdata(stPrinterInfo info)
-{
-    audit::logdata *db = nullptr;
-    {
-        DeleteLogdata();
-        std::lock_guard<std::mutex> lock(m_dbMutex);
-        m_pLogdata = db = new audit::logdata(info.Name.toStdString());
-        // A database that does not open makes the appends refuse and the counts 0.
-        db->init();
-    }
-
-    const QString printLz5 = localLogPath("print.log.lz5");
-    const QString faultLz5 = localLogPath("fault.log.lz5");
-    if (getFileFromDev(info.Port, printLz5.toStdString(), faultLz5.toStdString()) == 0) {
-        const QString printLog = localLogPath("print.log");
-        const QString faultLog = localLogPath("fault.log");
-        const bool printOk = DecompressLog(printLz5, printLog);
-        const bool faultOk = DecompressLog(faultLz5, faultLog);
-        {
-            std::lock_guard<std::mutex> lock(m_dbMutex);
-            // The page may have dropped the database meanwhile (it is shown again); then nothing is stored.
-            if (printOk && m_pLogdata == db)
-                db->print_append(printLog.toStdString());
-            if (faultOk && m_pLogdata == db)
-                db->fault_append(faultLog.toStdString());
+    // When the printer was asked, the page shows what the database holds for it, whatever the fetch gave;
+    // a database that could not be used shows nothing.
+    if (result->fetchCode >= 0) {
+        m_strLogPrinter = info.Name;
+        m_nPageIndex = 0;
+        if (m_nKind == KindPrint) {
+            m_nTotal = result->printCount;
+            emit SgnRadioPrintLogClicked(true);
+        } else if (m_nKind == KindError) {
+            m_nTotal = result->faultCount;
+            emit SgnRadioErrorLogClicked(true);
         }
-        for (const QString &path : {printLz5, faultLz5, printLog, faultLog})
-            QFile::remove(path);
     }
-
-    emit SgnCloseWaitingBox();
-    // The radio slot sets the total and the page index on the GUI thread and loads the first page.
-    const int kind = m_nKind.load();
-    if (kind == KindPrint)
-        emit SgnRadioPrintLogClicked(true);
-    else if (kind == KindError)
-        emit SgnRadioErrorLogClicked(true);
-}
-
-int AuditForm::getFileFromDev(QString port, const std::string &printLz5Path, const std::string &faultLz5Path)
-{
-    return audit::fetchLogFiles(port, printLz5Path, faultLz5Path);
-}
-
-int AuditForm::SendDevCmd_PackLogs(int vid, int pid, QString port)
-{
-    return audit::sendPackLogs(vid, pid, port);
-}
-
-int AuditForm::CheckDevStatus_PackLogs(int vid, int pid, QString port)
-{
-    return audit::checkPackStatus(vid, pid, port);
-}
-
-int AuditForm::CommWithDeviceLoop(int vid, int pid, QString port, const std::string &localPath,
-                                  const std::string &remotePath)
-{
-    return audit::downloadLog(vid, pid, port, localPath, remotePath);
-}
-
-bool AuditForm::DecompressLog(QString lz5Path, QString outPath)
-{
-    return audit::decompressLogFile(lz5Path, outPath);
+    if (!result->outcome.message.isEmpty())
+        ShowMessageBoxOk(result->outcome.message);
 }
 
 // ---- kinds, pages and tables ----
 
-long AuditForm::CountOf(enKind kind)
-{
-    std::lock_guard<std::mutex> lock(m_dbMutex);
-    if (!m_pLogdata)
-        return 0;
-    return kind == KindPrint ? m_pLogdata->print_count() : m_pLogdata->fault_count();
-}
-
 void AuditForm::SetHeaders(bool print)
 {
     m_pTableLog->clear();
-    QStringList headers;
-    if (print) {
-        for (const char *h : c_szPrintHeaders)
-            headers << QString::fromUtf8(h);
-    } else {
-        for (const char *h : c_szErrorHeaders)
-            headers << QString::fromUtf8(h);
-    }
+    const QStringList headers = flow::logHeaders(print ? flow::LogKind::Print : flow::LogKind::Fault);
     m_pTableLog->setColumnCount(headers.size());
     m_pTableLog->setHorizontalHeaderLabels(headers);
 }
 
+void AuditForm::SelectKind(enKind kind)
+{
+    m_nKind = kind;
+    SetHeaders(kind == KindPrint);
+    m_nPageIndex = 0;
+    // The total arrives with the first page; without a printer there are no records.
+    if (m_strLogPrinter.isEmpty())
+        m_nTotal = 0;
+    StartPageLoad();
+}
+
 void AuditForm::OnRadioPrintLogClicked(bool selected)
 {
-    if (!selected)
-        return;
-    m_nKind = KindPrint;
-    SetHeaders(true);
-    m_nPageIndex = 0;
-    m_nTotal = CountOf(KindPrint);
-    StartPageLoad();
+    if (selected)
+        SelectKind(KindPrint);
 }
 
 void AuditForm::OnRadioErrorLogClicked(bool selected)
 {
-    if (!selected)
-        return;
-    m_nKind = KindError;
-    SetHeaders(false);
-    m_nPageIndex = 0;
-    m_nTotal = CountOf(KindError);
-    StartPageLoad();
+    if (selected)
+        SelectKind(KindError);
 }
 
 void AuditForm::StartPageLoad()
 {
-    const qint64 index = m_nPageIndex;
-    const qint64 total = m_nTotal;
     if (m_nKind == KindPrint)
-        StartWorker([this, index, total]() { GetPrintLogFromSql(index, total); });
+        GetPrintLogFromSql();
     else if (m_nKind == KindError)
-        StartWorker([this, index, total]() { GetErrorLogFromSql(index, total); });
+        GetErrorLogFromSql();
 }
 
-void AuditForm::GetPrintLogFromSql(qint64 pageIndex, qint64 total)
+void AuditForm::GetPrintLogFromSql()
 {
-    const qint64 offset = pageIndex * c_nPageSize;
-    if (offset >= total)
+    const quint64 serial = ++m_nLoadSerial;
+    if (m_strLogPrinter.isEmpty())
         return;
-    const qint64 limit = qMin<qint64>(c_nPageSize, total - offset);
-    std::vector<audit::cquery_print *> rows;
-    bool ok;
-    {
-        std::lock_guard<std::mutex> lock(m_dbMutex);
-        if (!m_pLogdata)
-            return;
-        ok = m_pLogdata->print_query(rows, long(offset), long(limit));
-    }
-    QList<stPrintLogInfo> list;
-    for (size_t i = 0; ok && i < rows.size() && i < size_t(limit); ++i) {
-        const audit::cquery_print &r = *rows[i];
-        list.append({timeText(r.PrintTime), QString::fromStdString(r.UserName), QString::fromStdString(r.HostName),
-                     QString::fromStdString(r.FileName), QString::number(r.PrintPage),
-                     copiesText(r.PrintCopy, r.PrintPage), resultText(r.PrintResult)});
-    }
-    for (audit::cquery_print *r : rows)
-        delete r;
-    if (ok)
-        emit SgnPrintRowsLoaded(pageIndex, list);
+    const QString name = m_strLogPrinter;
+    const qint64 index = m_nPageIndex;
+    // The watcher is the page's child: a result that arrives after the page has gone is never delivered.
+    auto *watcher = new QFutureWatcher<flow::LogPage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial]() {
+        watcher->deleteLater();
+        OnPageLoaded(serial, watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([name, index]() { return flow::logPage(name, flow::LogKind::Print, index, c_nPageSize); }));
 }
 
-void AuditForm::GetErrorLogFromSql(qint64 pageIndex, qint64 total)
+void AuditForm::GetErrorLogFromSql()
 {
-    const qint64 offset = pageIndex * c_nPageSize;
-    if (offset >= total)
+    const quint64 serial = ++m_nLoadSerial;
+    if (m_strLogPrinter.isEmpty())
         return;
-    const qint64 limit = qMin<qint64>(c_nPageSize, total - offset);
-    std::vector<audit::cquery_fault *> rows;
-    bool ok;
-    {
-        std::lock_guard<std::mutex> lock(m_dbMutex);
-        if (!m_pLogdata)
-            return;
-        ok = m_pLogdata->fault_query(rows, long(offset), long(limit));
-    }
-    QList<stErrorLogInfo> list;
-    for (size_t i = 0; ok && i < rows.size() && i < size_t(limit); ++i) {
-        const audit::cquery_fault &r = *rows[i];
-        list.append({timeText(r.FaultTime), QString::fromStdString(r.FaultName), QString::fromStdString(r.RESULT),
-                     timeText(r.PrintTime), QString::fromStdString(r.UserName), QString::fromStdString(r.HostName),
-                     QString::fromStdString(r.FileName), QString::number(r.PrintPage),
-                     copiesText(r.PrintCopy, r.PrintPage)});
-    }
-    for (audit::cquery_fault *r : rows)
-        delete r;
-    if (ok)
-        emit SgnErrorRowsLoaded(pageIndex, list);
+    const QString name = m_strLogPrinter;
+    const qint64 index = m_nPageIndex;
+    auto *watcher = new QFutureWatcher<flow::LogPage>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial]() {
+        watcher->deleteLater();
+        OnPageLoaded(serial, watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([name, index]() { return flow::logPage(name, flow::LogKind::Fault, index, c_nPageSize); }));
 }
 
-// Rows of a page that is no longer the one asked for (a later click or a kind change) are dropped.
-void AuditForm::OnPrintRowsLoaded(qint64 pageIndex, QList<AuditForm::stPrintLogInfo> rows)
+// Only the page asked for last is shown; a load that finds no rows leaves the table and the label as they are.
+void AuditForm::OnPageLoaded(quint64 serial, const flow::LogPage &page)
 {
-    if (m_nKind != KindPrint || pageIndex != m_nPageIndex)
+    if (serial != m_nLoadSerial)
         return;
-    m_listPrint = rows;
-    emit SgnUpdatePrintLogTable();
-}
-
-void AuditForm::OnErrorRowsLoaded(qint64 pageIndex, QList<AuditForm::stErrorLogInfo> rows)
-{
-    if (m_nKind != KindError || pageIndex != m_nPageIndex)
+    if (!page.outcome.ok()) {
+        if (!page.outcome.message.isEmpty())
+            ShowMessageBoxOk(page.outcome.message);
         return;
-    m_listError = rows;
-    emit SgnUpdateErrorLogTable();
+    }
+    m_nTotal = page.total;
+    if (page.rows.isEmpty())
+        return;
+    if (page.kind == flow::LogKind::Print) {
+        m_listPrint.clear();
+        for (const QStringList &c : page.rows)
+            m_listPrint.append({c.value(0), c.value(1), c.value(2), c.value(3), c.value(4), c.value(5), c.value(6)});
+        emit SgnUpdatePrintLogTable();
+    } else {
+        m_listError.clear();
+        for (const QStringList &c : page.rows)
+            m_listError.append({c.value(0), c.value(1), c.value(2), c.value(3), c.value(4), c.value(5), c.value(6),
+                                c.value(7), c.value(8)});
+        emit SgnUpdateErrorLogTable();
+    }
 }
 
 void AuditForm::RefreshLabel(int rows)

@@ -2,28 +2,21 @@
 
 #include "core/baseform.h"
 
-#include <QFuture>
 #include <QList>
-#include <QVector>
+#include <QString>
 
-#include <atomic>
-#include <functional>
-#include <mutex>
-#include <string>
-
-class QMessageBox;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
-namespace audit {
-class logdata;
+namespace flow {
+struct LogPage;
 }
 
-// The printer log page: fetches the print and fault logs from a USB printer into the log database and shows
-// them ten records at a time, newest first. The fetch and every page load run on workers of the global thread
-// pool; they never touch a widget and report through queued signals. The workers use the database one at a
-// time (m_dbMutex), and page rows reach the GUI thread by value.
+// The printer log page: fetches the print and fault logs of a USB printer into the log database and shows them
+// ten records at a time, newest first. The page only reads its controls and shows results: the fetch runs as a
+// flow behind the waiting box, and every count and page load runs as a flow on a pool worker whose result comes
+// back by value; the GUI thread never touches the database.
 class AuditForm : public BaseForm
 {
     Q_OBJECT
@@ -46,27 +39,15 @@ public:
 
     void InitForm() override;
 
-    // The fetch (worker thread): pack, download, decompress and append both logs, then close the waiting box and
-    // show the first page of the selected log.
-    void GetLogdata(stPrinterInfo info);
-    int getFileFromDev(QString port, const std::string &printLz5Path, const std::string &faultLz5Path);
-    int SendDevCmd_PackLogs(int vid, int pid, QString port);
-    int CheckDevStatus_PackLogs(int vid, int pid, QString port);
-    int CommWithDeviceLoop(int vid, int pid, QString port, const std::string &localPath, const std::string &remotePath);
-    bool DecompressLog(QString lz5Path, QString outPath);
-
+    // Forgets the printer whose records are shown: the page then shows no records until the next fetch.
     void DeleteLogdata();
-    void StartWaitingBox();
-
-    // Page loads (worker thread) of the page index and total given, for the kind given.
-    void GetPrintLogFromSql(qint64 pageIndex, qint64 total);
-    void GetErrorLogFromSql(qint64 pageIndex, qint64 total);
-
-    // Waits until every worker the page started has ended.
-    void WaitForWorkers();
+    // Start the page load of the page index shown, for its kind.
+    void GetPrintLogFromSql();
+    void GetErrorLogFromSql();
 
     qint64 recordTotal() const { return m_nTotal; }
     qint64 pageIndex() const { return m_nPageIndex; }
+    bool isFetching() const { return m_bFetching; }
     const QList<stPrintLogInfo> &printRows() const { return m_listPrint; }
     const QList<stErrorLogInfo> &errorRows() const { return m_listError; }
 
@@ -75,10 +56,6 @@ signals:
     void SgnRadioErrorLogClicked(bool selected);
     void SgnUpdatePrintLogTable();
     void SgnUpdateErrorLogTable();
-    void SgnCloseWaitingBox();
-    // A page load's rows, handed to the GUI thread by value.
-    void SgnPrintRowsLoaded(qint64 pageIndex, QList<AuditForm::stPrintLogInfo> rows);
-    void SgnErrorRowsLoaded(qint64 pageIndex, QList<AuditForm::stErrorLogInfo> rows);
 
 public slots:
     void OnComboBoxDeviceChanged(int index) override;
@@ -89,11 +66,6 @@ public slots:
     void OnRadioErrorLogClicked(bool selected);
     void SoltUpdatePrintLogTable();
     void SoltUpdateErrorLogTable();
-    void SoltCloseWaitingBox();
-
-private slots:
-    void OnPrintRowsLoaded(qint64 pageIndex, QList<AuditForm::stPrintLogInfo> rows);
-    void OnErrorRowsLoaded(qint64 pageIndex, QList<AuditForm::stErrorLogInfo> rows);
 
 private:
     enum enKind
@@ -104,9 +76,9 @@ private:
     };
 
     void StartPageLoad();
+    void OnPageLoaded(quint64 serial, const flow::LogPage &page);
+    void SelectKind(enKind kind);
     void SetHeaders(bool print);
-    void StartWorker(const std::function<void()> &work);
-    long CountOf(enKind kind);
     void RefreshLabel(int rows);
 
     QRadioButton *m_pRadioPrintLog;
@@ -116,20 +88,15 @@ private:
     QPushButton *m_pButtonPageUp;
     QPushButton *m_pButtonPageDown;
     QLabel *m_pLabelPage;
-    QMessageBox *m_pWaitingBox = nullptr;
 
-    // The log database; replaced by each fetch, used by one worker or the GUI thread at a time.
-    audit::logdata *m_pLogdata = nullptr;
-    std::mutex m_dbMutex;
-    // GUI thread only.
+    // The printer whose records the page shows (set by a fetch); empty: none.
+    QString m_strLogPrinter;
     qint64 m_nTotal = 0;
     qint64 m_nPageIndex = 0;
     QList<stPrintLogInfo> m_listPrint;
     QList<stErrorLogInfo> m_listError;
-    // The kind selected, kept for the fetch worker, which must not read the radio buttons.
-    std::atomic<int> m_nKind{KindPrint};
-    QList<QFuture<void>> m_listWorkers;
+    enKind m_nKind = KindPrint;
+    // Number of the latest page load asked for; the results of earlier ones are dropped.
+    quint64 m_nLoadSerial = 0;
+    bool m_bFetching = false;
 };
-
-Q_DECLARE_METATYPE(AuditForm::stPrintLogInfo)
-Q_DECLARE_METATYPE(AuditForm::stErrorLogInfo)

@@ -343,9 +343,15 @@ private slots:
     {
         auto db = openDb();
         QVERIFY(db);
-        QVERIFY(db->create_print());
-        QVERIFY(db->exec("CREATE TRIGGER refuse7 BEFORE INSERT ON `Printer A_printlog` WHEN NEW.LogId = 7 "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END;",
+        // The table as the program makes it, but refusing record 7 through a foreign key (triggers never run on
+        // the program's connection, and the insert ignores the other constraints).
+        QVERIFY(db->exec("PRAGMA foreign_keys = ON; CREATE TABLE allowed (id INTEGER PRIMARY KEY);"
+                         "INSERT INTO allowed VALUES (6), (8);"
+                         "CREATE TABLE `Printer A_printlog` (ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                         "LogId INTEGER NOT NULL UNIQUE REFERENCES allowed (id), LogTime INTEGER NOT NULL,"
+                         "PrintTime INTEGER NOT NULL, PrintPage INTEGER NOT NULL, PrintCopy INTEGER NOT NULL,"
+                         "PrintResult INTEGER NOT NULL, UserName TEXT NOT NULL, HostName TEXT NOT NULL,"
+                         "FileName TEXT NOT NULL);",
                          nullptr));
         QVERIFY(!db->print_append(writeLog(m_dir, "t.log", "[0_6]\n[0_7]\n[0_8]\n")));
         QCOMPARE(rawRows(db->path(), "SELECT LogId FROM `Printer A_printlog` ORDER BY LogId"), (QStringList{"6", "8"}));

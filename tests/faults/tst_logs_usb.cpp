@@ -1,6 +1,6 @@
-// Faults of a printer during the log fetch of the printer-log page: every case ends within a bound, without a
-// message (the page then shows what the database holds), and the database holds exactly what it held before
-// plus the records of the lines that arrived whole.
+// Faults of a printer during the log fetch: every case ends within a bound with a failure outcome (the page
+// then shows what the database holds), and the database holds exactly what it held before plus the records of
+// the lines that arrived whole.
 #include "sim/cmd_logs.h"
 #include "sim/commands.h"
 #include "sim/frames.h"
@@ -11,7 +11,7 @@
 #include "core/paths.h"
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
-#include "pages/auditform.h"
+#include "flows/logflow.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
@@ -138,24 +138,19 @@ class TestLogFaultsUsb : public QObject
     }
 
     // Runs the fetch on a pool worker as the read button does; fails when it takes longer than the bound.
-    void fetch(AuditForm &form, qint64 boundMs)
+    flow::LogFetchResult fetch(qint64 boundMs)
     {
         QElapsedTimer timer;
         timer.start();
-        // Counted on this thread: the worker emits the signal, and a spy would record it on the worker.
-        int closed = 0;
-        QObject receiver;
-        connect(
-            &form, &AuditForm::SgnCloseWaitingBox, &receiver, [&closed]() { ++closed; }, Qt::QueuedConnection);
         const stPrinterInfo info = printer();
-        QFuture<void> worker = QtConcurrent::run([&form, info]() { form.GetLogdata(info); });
+        QFuture<flow::LogFetchResult> worker = QtConcurrent::run([info]() { return flow::fetchLogs(info); });
         while (!worker.isFinished() && timer.elapsed() < boundMs)
             QTest::qWait(5);
-        QVERIFY2(worker.isFinished(), "the fetch did not end within its bound");
-        QTRY_COMPARE(closed, 1);
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
-        QVERIFY2(timer.elapsed() < boundMs, qPrintable(QString::number(timer.elapsed())));
+        if (!worker.isFinished()) {
+            worker.waitForFinished();
+            QTest::qFail("the fetch did not end within its bound", __FILE__, __LINE__);
+        }
+        return worker.result();
     }
 
 private slots:
@@ -262,8 +257,10 @@ private slots:
             });
         }
 
-        AuditForm form;
-        fetch(form, fault == "noLastMark" ? 200000 : 10000); // 16384 transfers: slow under sanitizers
+        // 16384 transfers are slow under sanitizers.
+        const flow::LogFetchResult result = fetch(fault == "noLastMark" ? 200000 : 10000);
+        QCOMPARE(result.outcome.ok(), stored);
+        QVERIFY(!result.outcome.message.isEmpty() || stored);
         const QString log = logText();
         QVERIFY2(log.contains(logLine), qPrintable(logLine + " not in:\n" + log.right(1500)));
         QCOMPARE(testsupport::FakeClock::sleepCount(), 0);
@@ -277,9 +274,10 @@ private slots:
         QCOMPARE(faultAfter.size(), stored ? 3 : 2);
         if (stored)
             QVERIFY(printAfter.last().startsWith("40|1650000040|"));
-        QCOMPARE(form.recordTotal(), printAfter.size());
+        QCOMPARE(result.printCount, printAfter.size());
         // Nothing of the fetch is left behind.
-        QCOMPARE(QDir(zorvex::installPrefix() + "auditlog").entryList({"*.log"}, QDir::Files), QStringList());
+        QCOMPARE(QDir(zorvex::installPrefix() + "auditlog").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // A log with malformed lines and 10,000-byte fields: each line is one record keyed by its LogId, taken
@@ -305,8 +303,8 @@ private slots:
             "[0_1][3_overwrite]",
             "[A_" + c_big + "]",
         };
-        AuditForm form;
-        fetch(form, 10000);
+        const flow::LogFetchResult result = fetch(10000);
+        QVERIFY(result.outcome.ok());
 
         const QStringList print = rows(true), fault = rows(false);
         QCOMPARE(print.mid(0, 3), printBefore);
@@ -328,7 +326,7 @@ private slots:
             QStringList{sp, sp, sp, sp, sp, big, sp, sp, sp, sp, sp}.join('|'),
         };
         QCOMPARE(fault.mid(2), faultNew);
-        QCOMPARE(form.recordTotal(), print.size());
+        QCOMPARE(result.printCount, print.size());
     }
 };
 

@@ -1,0 +1,342 @@
+#include "flows/logflow.h"
+
+#include "audit/audit_log.h"
+#include "audit/log_fetch.h"
+#include "audit/lz5.h"
+#include "core/messages.h"
+#include "core/models.h"
+#include "core/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace flow {
+
+namespace {
+
+// Failures of the log fetch and the log database.
+const char *const c_szPackFailed = "打印机日志打包失败，请稍后重新尝试！";
+const char *const c_szDownloadFailed = "打印机日志下载失败，请检查连接状态并重新尝试！";
+const char *const c_szDecodeFailed = "打印机日志解析失败，部分记录未能保存！";
+const char *const c_szNoTempDir = "无法创建日志临时目录，请检查磁盘空间和权限！";
+const char *const c_szDbUnsafe = "日志数据库文件不安全，已拒绝打开：%1";
+const char *const c_szDbNoPermission = "没有权限打开日志数据库：%1";
+const char *const c_szDbFailed = "日志数据库打开失败：%1";
+
+const char *const c_szPrintHeaders[] = {"打印时间", "用户名", "计算机名", "文件名", "打印页数", "打印份数", "打印结果"};
+const char *const c_szFaultHeaders[] = {"故障时间",     "故障类型",   "处理结果", "相关打印时间", "相关用户名",
+                                        "相关计算机名", "相关文件名", "打印页数", "打印份数"};
+
+const char *const c_szPrintColumns[] = {"LogId",       "LogTime",  "PrintTime", "PrintPage", "PrintCopy",
+                                        "PrintResult", "UserName", "HostName",  "FileName"};
+const char *const c_szFaultColumns[] = {"LogId",     "LogTime", "PrintTime", "FaultTime", "PrintPage", "PrintCopy",
+                                        "FaultName", "RESULT",  "UserName",  "HostName",  "FileName"};
+
+// A time whose display text starts with "19" (time 0 and the placeholders of missing fields) shows blank.
+QString timeText(const std::string &text)
+{
+    return text.rfind("19", 0) == 0 ? QStringLiteral(" ") : QString::fromStdString(text);
+}
+
+// Copies: the stored count when above 0, else 1 for a job with pages, else 0.
+QString copiesText(int64_t copies, int64_t pages)
+{
+    return QString::number(copies > 0 ? copies : (pages > 0 ? 1 : 0));
+}
+
+QString resultText(int64_t result)
+{
+    if (result == 1)
+        return QStringLiteral("取消");
+    if (result == 2)
+        return QStringLiteral("中止");
+    return QStringLiteral("完成");
+}
+
+QString databasePathText(const audit::logdata &db)
+{
+    return QFile::decodeName(QByteArray::fromStdString(db.path()));
+}
+
+// The text shown when the database cannot be used.
+QString databaseMessage(const audit::logdata &db)
+{
+    using E = audit::logdata::open_error;
+    const QString path = databasePathText(db);
+    if (db.last_error() == E::sqlite) {
+        const int err = db.last_errno();
+        if (err == EACCES || err == EPERM || err == EROFS)
+            return QString::fromUtf8(c_szDbNoPermission).arg(path);
+        return QString::fromUtf8(c_szDbFailed).arg(path);
+    }
+    return QString::fromUtf8(c_szDbUnsafe).arg(path);
+}
+
+// Where the records go when no database directory exists: a private directory of this process, so that the
+// fetch and the page loads of one session, each with a connection of its own, see the same records; it goes
+// when the program ends.
+std::string sessionDir()
+{
+    for (const QString &d : zorvex::auditDatabaseDirs())
+        if (QFileInfo::exists(d))
+            return std::string(); // the database directory is used
+    static const audit::PrivateDir dir([] {
+        QStringList bases = audit::fetchDirBases();
+        bases.removeFirst(); // the user's own directories, not the shared one of the prefix
+        return bases;
+    }());
+    return dir.isValid() ? QFile::encodeName(dir.path()).toStdString() : std::string();
+}
+
+// Opens the database of a printer's records; nullptr (with the outcome set) when it cannot be used.
+std::unique_ptr<audit::logdata> openDatabase(const QString &printerName, Outcome &outcome)
+{
+    auto db = std::make_unique<audit::logdata>(printerName.toStdString());
+    if (!db->init(sessionDir())) {
+        outcome = failed(databaseMessage(*db));
+        return nullptr;
+    }
+    outcome = succeeded();
+    return db;
+}
+
+qint64 countOf(audit::logdata &db, LogKind kind)
+{
+    // A table that does not exist yet is counted as empty; only an existing one is asked.
+    const bool print = kind == LogKind::Print;
+    if (!db.exist(print ? "_printlog" : "_faultlog"))
+        return 0;
+    return print ? db.print_count() : db.fault_count();
+}
+
+QStringList printCells(const audit::cquery_print &r)
+{
+    return {timeText(r.PrintTime),
+            QString::fromStdString(r.UserName),
+            QString::fromStdString(r.HostName),
+            QString::fromStdString(r.FileName),
+            QString::number(r.PrintPage),
+            copiesText(r.PrintCopy, r.PrintPage),
+            resultText(r.PrintResult)};
+}
+
+QStringList faultCells(const audit::cquery_fault &r)
+{
+    return {timeText(r.FaultTime),
+            QString::fromStdString(r.FaultName),
+            QString::fromStdString(r.RESULT),
+            timeText(r.PrintTime),
+            QString::fromStdString(r.UserName),
+            QString::fromStdString(r.HostName),
+            QString::fromStdString(r.FileName),
+            QString::number(r.PrintPage),
+            copiesText(r.PrintCopy, r.PrintPage)};
+}
+
+// Decodes a fetched log and stores its records. A log without records packs into a block of at most one byte
+// (a token announcing nothing), which decodes to nothing: stored, as there was nothing to store.
+bool storeLog(audit::logdata &db, const QString &lz5Path, const QString &logPath, bool print)
+{
+    if (!audit::decompressLogFile(lz5Path, logPath))
+        return QFileInfo(lz5Path).size() <= 1;
+    const std::string path = QFile::encodeName(logPath).toStdString();
+    return print ? db.print_append(path) : db.fault_append(path);
+}
+
+template <typename Row> struct OwnedRows
+{
+    std::vector<Row *> rows;
+    ~OwnedRows()
+    {
+        for (Row *r : rows)
+            delete r;
+    }
+};
+
+} // namespace
+
+QStringList logHeaders(LogKind kind)
+{
+    QStringList headers;
+    if (kind == LogKind::Print) {
+        for (const char *h : c_szPrintHeaders)
+            headers << QString::fromUtf8(h);
+    } else {
+        for (const char *h : c_szFaultHeaders)
+            headers << QString::fromUtf8(h);
+    }
+    return headers;
+}
+
+QStringList logExportColumns(LogKind kind)
+{
+    QStringList columns;
+    if (kind == LogKind::Print) {
+        for (const char *c : c_szPrintColumns)
+            columns << QLatin1String(c);
+    } else {
+        for (const char *c : c_szFaultColumns)
+            columns << QLatin1String(c);
+    }
+    return columns;
+}
+
+Outcome checkLogPrinter(const stPrinterInfo &printer)
+{
+    if (printer.Name.isEmpty())
+        return {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+    if (printer.ConnectType != 1)
+        return unsupported(QString::fromUtf8(msg::c_szSelectUsbPrinter));
+    int vid = 0;
+    int pid = 0;
+    zorvex::findPrinterVidPid(printer.Port, vid, pid);
+    if (!zorvex::isK9LxProductId(pid))
+        return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+    return succeeded();
+}
+
+LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress)
+{
+    LogFetchResult result;
+    result.outcome = checkLogPrinter(printer);
+    if (!result.outcome.ok())
+        return result;
+
+    std::unique_ptr<audit::logdata> db = openDatabase(printer.Name, result.outcome);
+    if (!db)
+        return result;
+
+    // The fetched files live in a directory of our own, removed with them when this scope ends.
+    const audit::PrivateDir dir(audit::fetchDirBases());
+    if (!dir.isValid()) {
+        result.outcome = failed(QString::fromUtf8(c_szNoTempDir));
+        return result;
+    }
+    const QString printLz5 = dir.filePath(audit::c_szPrintLz5);
+    const QString faultLz5 = dir.filePath(audit::c_szFaultLz5);
+    result.fetchCode = audit::fetchLogFiles(
+        printer.Port, QFile::encodeName(printLz5).toStdString(), QFile::encodeName(faultLz5).toStdString(),
+        [&progress](int poll, int maxPolls) { report(progress, QStringLiteral("%1/%2").arg(poll).arg(maxPolls)); });
+
+    if (result.fetchCode == audit::FETCH_DONE) {
+        // The fault log is processed even when the print log fails.
+        const QString printLog = dir.filePath(audit::c_szPrintLog);
+        const QString faultLog = dir.filePath(audit::c_szFaultLog);
+        result.printStored = storeLog(*db, printLz5, printLog, true);
+        result.faultStored = storeLog(*db, faultLz5, faultLog, false);
+    }
+    result.printCount = countOf(*db, LogKind::Print);
+    result.faultCount = countOf(*db, LogKind::Fault);
+
+    switch (result.fetchCode) {
+    case audit::FETCH_DONE:
+        result.outcome =
+            result.printStored && result.faultStored ? succeeded() : failed(QString::fromUtf8(c_szDecodeFailed));
+        break;
+    case audit::FETCH_PACK_REFUSED:
+        result.outcome = failed(QString::fromUtf8(msg::c_szCommFailed));
+        break;
+    case audit::FETCH_PACK_FAILED:
+        result.outcome = failed(QString::fromUtf8(c_szPackFailed));
+        break;
+    default:
+        result.outcome = failed(QString::fromUtf8(c_szDownloadFailed));
+        break;
+    }
+    return result;
+}
+
+LogPage logCount(const QString &printerName, LogKind kind)
+{
+    LogPage page;
+    page.kind = kind;
+    page.headers = logHeaders(kind);
+    if (printerName.isEmpty()) {
+        page.outcome = {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+        return page;
+    }
+    std::unique_ptr<audit::logdata> db = openDatabase(printerName, page.outcome);
+    if (db)
+        page.total = countOf(*db, kind);
+    return page;
+}
+
+LogPage logPage(const QString &printerName, LogKind kind, qint64 pageIndex, int perPage)
+{
+    LogPage page;
+    page.kind = kind;
+    page.pageIndex = pageIndex;
+    page.headers = logHeaders(kind);
+    if (printerName.isEmpty()) {
+        page.outcome = {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+        return page;
+    }
+    if (pageIndex < 0 || perPage <= 0) {
+        page.outcome = {Status::Invalid, QString()};
+        return page;
+    }
+    std::unique_ptr<audit::logdata> db = openDatabase(printerName, page.outcome);
+    if (!db)
+        return page;
+    page.total = countOf(*db, kind);
+    const qint64 offset = pageIndex * perPage;
+    if (offset >= page.total)
+        return page;
+    const qint64 limit = qMin<qint64>(perPage, page.total - offset);
+    if (kind == LogKind::Print) {
+        OwnedRows<audit::cquery_print> rows;
+        if (db->print_query(rows.rows, long(offset), long(limit)))
+            for (size_t i = 0; i < rows.rows.size() && i < size_t(limit); ++i)
+                page.rows << printCells(*rows.rows[i]);
+    } else {
+        OwnedRows<audit::cquery_fault> rows;
+        if (db->fault_query(rows.rows, long(offset), long(limit)))
+            for (size_t i = 0; i < rows.rows.size() && i < size_t(limit); ++i)
+                page.rows << faultCells(*rows.rows[i]);
+    }
+    return page;
+}
+
+LogExportResult exportLogs(const QString &printerName, LogKind kind,
+                           const std::function<bool(const QStringList &values)> &sink)
+{
+    LogExportResult result;
+    if (printerName.isEmpty()) {
+        result.outcome = {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+        return result;
+    }
+    std::unique_ptr<audit::logdata> db = openDatabase(printerName, result.outcome);
+    if (!db)
+        return result;
+    if (countOf(*db, kind) == 0)
+        return result;
+    const QStringList columns = logExportColumns(kind);
+    QStringList values;
+    const auto visit = [&](int count, char **texts, char **names) {
+        values.clear();
+        // By name, so the order is that of the export columns whatever the table's.
+        for (const QString &column : columns) {
+            QString value;
+            for (int i = 0; i < count; ++i)
+                if (names[i] && column == QLatin1String(names[i])) {
+                    // A single space is what the log gave no value for.
+                    value = texts[i] && std::strcmp(texts[i], " ") != 0 ? QString::fromUtf8(texts[i]) : QString();
+                    break;
+                }
+            values << value;
+        }
+        ++result.records;
+        return sink(values);
+    };
+    const bool ok = kind == LogKind::Print ? db->print_each(visit) : db->fault_each(visit);
+    if (!ok)
+        result.outcome = failed(QString::fromUtf8(c_szDbFailed).arg(databasePathText(*db)));
+    return result;
+}
+
+} // namespace flow
