@@ -3,6 +3,7 @@
 #include "audit/logline.h"
 #include "core/clock.h"
 #include "core/paths.h"
+#include "core/safefile.h"
 
 #include <QFile>
 
@@ -289,42 +290,39 @@ logdata::~logdata()
     exit();
 }
 
-bool logdata::refuse(open_error why, int err)
+bool logdata::refuse(open_error why, int err, const std::string &reason)
 {
     m_eOpenError = why;
     m_nOpenErrno = err;
-    std::cout << "open database refused: " << m_strPath << " (" << int(why) << ", " << std::strerror(err) << ")"
-              << std::endl;
+    std::cout << "open database refused: " << m_strPath << ": " << reason << std::endl;
     return false;
 }
 
 namespace {
 
-// A file found in the database directory is used only when it is a regular file of the caller's that others
-// cannot write. ENOENT: there is none. Opened without following a link and without blocking on a FIFO.
-logdata::open_error checkFileAt(int dirFd, const std::string &name, int &err)
+// Opens a file of the database directory through the shared-file checks (no link followed, no FIFO waited on,
+// a regular file with one name that others cannot write) and accepts it only when it is the caller's own: the
+// database holds the caller's records. A missing file is fine.
+logdata::open_error checkFileAt(const zorvex::SharedDir &dir, const QString &name, int flags, std::string &why,
+                                int &err)
 {
-    err = 0;
-    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    zorvex::FileError error;
+    const int fd = dir.openChecked(name, flags, 0600, error);
+    err = error.code;
     if (fd < 0) {
-        err = errno;
-        if (err == ENOENT)
+        why = error.describe().toStdString();
+        if (error.missing())
             return logdata::open_error::none;
-        return err == ELOOP ? logdata::open_error::link : logdata::open_error::sqlite;
+        return error.kind == zorvex::FileError::Untrusted ? logdata::open_error::untrusted
+                                                          : logdata::open_error::sqlite;
     }
     struct stat st;
-    const bool statted = ::fstat(fd, &st) == 0;
-    err = statted ? 0 : errno;
+    const bool own = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
     ::close(fd);
-    if (!statted)
-        return logdata::open_error::sqlite;
-    if (!S_ISREG(st.st_mode))
-        return logdata::open_error::not_regular;
-    if (st.st_uid != ::geteuid())
-        return logdata::open_error::foreign_owner;
-    if (st.st_mode & S_IWOTH)
-        return logdata::open_error::writable;
-    err = 0;
+    if (!own) {
+        why = QFile::encodeName(dir.path() + "/" + name).toStdString() + " belongs to another user";
+        return logdata::open_error::untrusted;
+    }
     return logdata::open_error::none;
 }
 
@@ -359,31 +357,24 @@ bool logdata::init(const std::string &fallbackDir)
         dir = fallbackDir;
     if (!dir.empty()) {
         m_strPath = dir + "/" + c_szDatabaseFile;
-        const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (dirFd < 0)
-            return refuse(errno == ELOOP || errno == ENOTDIR ? open_error::directory : open_error::sqlite, errno);
-        struct stat st;
-        const bool trusted = ::fstat(dirFd, &st) == 0 && (st.st_uid == 0 || st.st_uid == ::geteuid()) &&
-                             ((st.st_mode & S_ISVTX) || !(st.st_mode & S_IWOTH));
-        if (!trusted) {
-            ::close(dirFd);
-            return refuse(open_error::directory);
+        const zorvex::SharedDir shared(QFile::decodeName(QByteArray::fromStdString(dir)));
+        if (!shared.isOpen()) {
+            const zorvex::FileError &e = shared.error();
+            return refuse(e.kind == zorvex::FileError::Untrusted ? open_error::untrusted : open_error::sqlite, e.code,
+                          e.describe().toStdString());
         }
-        // A new database file is made here, readable by its owner alone: the logs name users and documents.
-        const int created = ::openat(dirFd, c_szDatabaseFile, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (created >= 0)
-            ::close(created);
-        // Whatever is found under the name now (also a file someone else planted meanwhile) is checked; the
-        // journal files are read back into the database when SQLite finds them, so they are checked too.
-        for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        // The database file is made here when missing, readable by its owner alone: the logs name users and
+        // documents. The journal files are read back into the database when SQLite finds them, so they are
+        // checked as well.
+        const QString name = QString::fromLatin1(c_szDatabaseFile);
+        for (const QString &file : {name, name + "-journal", name + "-wal", name + "-shm"}) {
+            std::string why;
             int err = 0;
-            const open_error why = checkFileAt(dirFd, std::string(c_szDatabaseFile) + suffix, err);
-            if (why != open_error::none) {
-                ::close(dirFd);
-                return refuse(why, err);
-            }
+            const int flags = file == name ? O_WRONLY | O_CREAT : O_RDONLY;
+            const open_error found = checkFileAt(shared, file, flags, why, err);
+            if (found != open_error::none)
+                return refuse(found, err, why);
         }
-        ::close(dirFd);
     }
 
     // An empty file name gives a private temporary database.
@@ -394,7 +385,8 @@ bool logdata::init(const std::string &fallbackDir)
         const int err = db ? sqlite3_system_errno(db) : 0;
         std::cout << "open database failed: " << rc << "msg: " << (db ? sqlite3_errmsg(db) : "") << std::endl;
         sqlite3_close(db);
-        return refuse(rc == SQLITE_CANTOPEN && err == ELOOP ? open_error::link : open_error::sqlite, err);
+        return refuse(rc == SQLITE_CANTOPEN && err == ELOOP ? open_error::untrusted : open_error::sqlite, err,
+                      "SQLite could not open the file");
     }
     // Nothing stored in the file may run code: no triggers, no views, no schema writes, no functions with side
     // effects called from the schema.
@@ -413,11 +405,11 @@ bool logdata::init(const std::string &fallbackDir)
               "OR sql LIKE 'CREATE VIRTUAL%';",
               cb_count)) {
         exit();
-        return refuse(open_error::sqlite);
+        return refuse(open_error::sqlite, 0, "the file is not a readable database");
     }
     if (m_strResult != "0") {
         exit();
-        return refuse(open_error::schema);
+        return refuse(open_error::schema, 0, "the file holds triggers, views or virtual tables");
     }
     // Room for the whole LogId index of a large log, so that counting and deep pages stay in memory.
     exec("PRAGMA cache_size = -32768;", nullptr);

@@ -75,13 +75,10 @@ public:
     enum class open_error
     {
         none,
-        directory,     // the database directory is a link, or others could replace files in it
-        link,          // the database file (or its journal) is a symbolic link
-        not_regular,   // it is not a regular file (a FIFO, a device, a directory)
-        foreign_owner, // another user owns it
-        writable,      // other users may write it
-        schema,        // it holds triggers or views, which this program never creates
-        sqlite         // SQLite could not open or read it (errno() may tell why)
+        untrusted, // a link, not a regular file, another user's or writable by others (the file, a journal file
+                   // or the directory)
+        schema,    // it holds triggers, views or virtual tables, which this program never creates
+        sqlite     // it could not be opened or read (last_errno() may tell why)
     };
 
     // Opens the database file in the first existing database directory. When none exists: the file in
@@ -143,7 +140,7 @@ private:
     void report(const std::string &sql, int code);
 
     bool each(const std::string &suffix, const row_visitor &visit);
-    bool refuse(open_error why, int err = 0);
+    bool refuse(open_error why, int err, const std::string &reason);
 
     std::string m_strPrefix;
     const std::string m_strPrintSuffix = "_printlog";
