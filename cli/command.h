@@ -91,6 +91,7 @@ const QList<Command> &commands();
 
 // The subcommand tables of each feature (cmd_*.cpp).
 QList<Command> listCommands();
+QList<Command> networkCommands();
 QList<Command> wifiCommands();
 
 } // namespace cli

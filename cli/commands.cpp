@@ -6,7 +6,7 @@ const QList<Command> &commands()
 {
     static const QList<Command> all = [] {
         QList<Command> list;
-        list << listCommands() << wifiCommands();
+        list << listCommands() << networkCommands() << wifiCommands();
         return list;
     }();
     return all;

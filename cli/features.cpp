@@ -1,6 +1,7 @@
 #include "cli/features.h"
 
 #include "core/models.h"
+#include "flows/netflow.h"
 #include "flows/wififlow.h"
 
 namespace cli {
@@ -11,12 +12,11 @@ QStringList supportedFeatures(const stPrinterInfo &printer)
     int vid = 0;
     int pid = 0;
     const bool known = usb && zorvex::findPrinterVidPid(printer.Port, vid, pid);
-    const uint32_t flags = zorvex::modelCapFlags(printer.Model);
     // Watermark and identity look the product ID up by the model's display name; they never talk to the printer.
     const bool byName = zorvex::isK9LxProductId(zorvex::productIdOfModelName(printer.Model));
 
     QStringList features;
-    if (known && (flags & (c_uCapEthernet | c_uCapWifi)))
+    if (flow::checkNetworkPrinter(printer, true).ok())
         features << QStringLiteral("network");
     if (flow::checkWifiPrinter(printer).ok())
         features << QStringLiteral("wifi");

@@ -102,6 +102,15 @@ private slots:
         }
     }
 
+    // Options that take one of a few words offer them.
+    void offersOptionValues()
+    {
+        const QList<QStringList> offered =
+            complete({{"network", "set", "--mode", ""}}, m_build + "/packaging/t520/printer-toolbox-t520-cli");
+        QVERIFY(!offered.isEmpty());
+        QCOMPARE(offered.at(0), (QStringList{"dhcp", "static"}));
+    }
+
     void offersPrinterNames()
     {
         // The same completion with the prefix pointing at a list of our own.

@@ -32,6 +32,53 @@ const QList<Call> &jsonCalls()
         {"unknown option", {"list", "--frob"}, 2, {}, nullptr, {}},
         {"no command", {}, 2, {}, nullptr, {}},
         {"printer without a name", {"list", "-p"}, 2, {}, nullptr, {}},
+        {"network show", {"network", "show", "-p", "TQ-101-USB"}, 0, {}, "", {"settings"}},
+        {"network set",
+         {"network", "set", "-p", "TQ-101-USB", "--mode", "static", "--ip", "192.168.8.77", "--mask", "255.255.255.0",
+          "--gateway", "192.168.8.1", "--dns1", "114.114.114.114"},
+         0,
+         {},
+         "设置成功，请等待打印机完成重连！",
+         {}},
+        {"network show after set", {"network", "show", "-p", "TQ-101-USB"}, 0, {}, "", {"settings"}},
+        {"network show LX", {"network", "show", "-p", "TQ-108-USB"}, 0, {}, "", {"settings"}},
+        {"network set LX",
+         {"network", "set", "-p", "TQ-108-USB", "--mode", "static", "--ip", "10.1.2.3", "--mask", "255.0.0.0",
+          "--gateway", "10.0.0.1"},
+         0,
+         {},
+         "设置成功，请等待打印机完成重连！",
+         {}},
+        {"network show LX after set", {"network", "show", "-p", "TQ-108-USB"}, 0, {}, "", {"settings"}},
+        {"network set bad address",
+         {"network", "set", "-p", "TQ-101-USB", "--mode", "static", "--ip", "300.1.1.1", "--mask", "255.255.255.0",
+          "--gateway", "192.168.8.1"},
+         2,
+         {},
+         "不正确的地址格式！",
+         {"detail"}},
+        {"network set static without address",
+         {"network", "set", "-p", "TQ-101-USB", "--mode", "static"},
+         2,
+         {},
+         nullptr,
+         {}},
+        {"network set bad mode", {"network", "set", "-p", "TQ-101-USB", "--mode", "auto"}, 2, {}, nullptr, {}},
+        {"network show model outside the catalogue",
+         {"network", "show", "-p", "Other-USB"},
+         3,
+         {},
+         "不支持该打印机型号！",
+         {}},
+        {"network show network printer",
+         {"network", "show", "-p", "TQ-105-Net"},
+         3,
+         {},
+         "请选择通过USB连接的打印机进行操作！",
+         {}},
+        {"network show unknown printer", {"network", "show", "-p", "Nope"}, 4, {}, "请选择一个打印机进行操作！", {}},
+        {"network show without printer", {"network", "show"}, 2, {}, nullptr, {}},
+        {"network without subcommand", {"network"}, 2, {}, nullptr, {}},
         {"wifi scan", {"wifi", "scan", "-p", "TQ-101-USB"}, 0, {}, "", {"networks"}},
         {"wifi scan LX model", {"wifi", "scan", "-p", "TQ-108-USB"}, 3, {}, "该机型不支持WIFI！", {}},
         {"wifi scan network printer",
@@ -80,6 +127,7 @@ const QList<Call> &humanCalls()
         {"human bad usage", {"frobnicate"}, 2, {}, nullptr, {}},
         {"program help", {"--help"}, 0, {}, nullptr, {}},
         {"command help", {"list", "--help"}, 0, {}, nullptr, {}},
+        {"human network show", {"network", "show", "-p", "TQ-108-USB"}, 0, {}, nullptr, {}},
         {"human wifi scan", {"wifi", "scan", "-p", "TQ-101-USB"}, 0, {}, nullptr, {}},
         // On a terminal the password is asked for without echo, and the join shows its status queries.
         {"terminal wifi join",
@@ -344,6 +392,44 @@ private slots:
         QVERIFY(usage.err.contains("--help"));
     }
 
+    // What "network set" wrote, "network show" reads back (the printers keep it within the session).
+    void networkSetReadBack_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QVariantMap>("expected");
+        // The demo's legacy printer is on Wi-Fi with an address from DHCP; unset servers are written as 0.0.0.0.
+        QTest::newRow("legacy") << "network show"
+                                << "network show after set"
+                                << QVariantMap{{"interface", "wifi"},      {"mode", "static"},
+                                               {"ip", "192.168.8.77"},     {"mask", "255.255.255.0"},
+                                               {"gateway", "192.168.8.1"}, {"dns1", "114.114.114.114"},
+                                               {"dns2", "0.0.0.0"}};
+        QTest::newRow("LX") << "network show LX"
+                            << "network show LX after set"
+                            << QVariantMap{{"mode", "static"},
+                                           {"ip", "10.1.2.3"},
+                                           {"mask", "255.0.0.0"},
+                                           {"gateway", "10.0.0.1"}};
+    }
+    void networkSetReadBack()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(QVariantMap, expected);
+        const QJsonObject old = jsonOf(before).value("settings").toObject();
+        QCOMPARE(old.value("mode").toString(), QString("dhcp"));
+        QVERIFY(old.value("ip").toString() != expected.value("ip").toString());
+        const QJsonObject settings = jsonOf(after).value("settings").toObject();
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(settings.value(it.key()).toString(), it.value().toString());
+
+        if (before == "network show LX") {
+            const QString human = QString::fromUtf8(result("human network show").out);
+            QVERIFY2(human.contains("mode       static\nip         10.1.2.3\n"), qPrintable(human));
+        }
+    }
+
     void wifiScanListsNetworks()
     {
         const QJsonArray networks = jsonOf("wifi scan").value("networks").toArray();
@@ -412,7 +498,7 @@ private slots:
         QCOMPARE(program.exitCode, 0);
         QVERIFY(program.err.isEmpty());
         // Every command is listed, and the exit statuses are explained.
-        for (const char *command : {"list", "wifi scan", "wifi join"})
+        for (const char *command : {"list", "network show", "network set", "wifi scan", "wifi join"})
             QVERIFY2(program.out.contains(QByteArray("\n  ") + command + ' '), command);
         for (const char *status : {"0  done", "2  the command line is wrong", "4  no installed printer"})
             QVERIFY2(program.out.contains(status), status);

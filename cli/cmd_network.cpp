@@ -1,0 +1,105 @@
+#include "cli/command.h"
+
+#include "flows/netflow.h"
+
+namespace cli {
+
+namespace {
+
+// Address rows in the order of the record (1 = IP ... 7 = secondary WINS), as
+// options and JSON keys.
+const char *const c_szAddressNames[] = {"ip", "mask", "gateway", "dns1", "dns2", "wins1", "wins2"};
+constexpr int c_iRequiredRows = 3; // IP, mask and gateway must be given for a static address
+const QString c_strNoAddress = QStringLiteral("0.0.0.0");
+
+QJsonObject settingsObject(const stIPInfo &info)
+{
+    QJsonObject o{
+        {QStringLiteral("interface"), info.iConnectMode == 1 ? QStringLiteral("wifi") : QStringLiteral("ethernet")},
+        {QStringLiteral("mode"), info.iIPMode == 1 ? QStringLiteral("static") : QStringLiteral("dhcp")}};
+    for (int pos = 1; pos <= Net::c_iAddressCount; ++pos)
+        o.insert(QLatin1String(c_szAddressNames[pos - 1]), *Net::addressField(info, pos));
+    return o;
+}
+
+QString settingsText(const QJsonObject &settings)
+{
+    QString text;
+    for (const char *key : {"interface", "mode", "ip", "mask", "gateway", "dns1", "dns2", "wins1", "wins2"}) {
+        const QString value = settings.value(QLatin1String(key)).toString();
+        text += QString::fromLatin1(key).leftJustified(11) + (value.isEmpty() ? QStringLiteral("-") : value) +
+                QLatin1Char('\n');
+    }
+    return text;
+}
+
+Reply show(Context &ctx)
+{
+    const flow::NetReadResult result = flow::readNetwork(ctx.printer);
+    Reply r = replyOf(result.outcome);
+    if (result.outcome.ok()) {
+        const QJsonObject settings = settingsObject(result.info);
+        r.data.insert(QStringLiteral("settings"), settings);
+        r.text = settingsText(settings);
+    }
+    return r;
+}
+
+Reply set(Context &ctx)
+{
+    const QString mode = ctx.parser.value(QStringLiteral("mode"));
+    if (mode != QLatin1String("dhcp") && mode != QLatin1String("static"))
+        return usageError(QStringLiteral("--mode must be dhcp or static"));
+
+    flow::NetWriteInput input;
+    input.printer = ctx.printer;
+    input.settings.iIPMode = mode == QLatin1String("static") ? 1 : 0;
+    for (int pos = 1; pos <= Net::c_iAddressCount; ++pos) {
+        const QString name = QLatin1String(c_szAddressNames[pos - 1]);
+        const bool given = ctx.parser.isSet(name);
+        if (!given && pos <= c_iRequiredRows && input.settings.iIPMode == 1)
+            return usageError(QStringLiteral("a static address needs --%1").arg(name));
+        *Net::addressField(input.settings, pos) = given ? ctx.parser.value(name) : c_strNoAddress;
+    }
+
+    const flow::NetWriteResult result = flow::writeNetwork(input);
+    Reply r = replyOf(result.outcome);
+    if (result.invalidRow > 0)
+        r.detail =
+            QStringLiteral("--%1 is not an IPv4 address").arg(QLatin1String(c_szAddressNames[result.invalidRow - 1]));
+    return r;
+}
+
+} // namespace
+
+QList<Command> networkCommands()
+{
+    Command showCmd;
+    showCmd.words = QStringLiteral("network show");
+    showCmd.summary = QStringLiteral("Read the printer's IP settings.");
+    showCmd.printer = PrinterUse::Required;
+    showCmd.run = show;
+
+    Command setCmd;
+    setCmd.words = QStringLiteral("network set");
+    setCmd.synopsis = QStringLiteral("--mode dhcp|static [--ip A --mask M --gateway G] [--dns1 A] [--dns2 A] "
+                                     "[--wins1 A] [--wins2 A]");
+    setCmd.summary = QStringLiteral("Write the printer's IP settings to the interface it is on.");
+    setCmd.printer = PrinterUse::Required;
+    setCmd.options << QCommandLineOption(QStringLiteral("mode"), QStringLiteral("dhcp or static."),
+                                         QStringLiteral("MODE"));
+    const char *const descriptions[] = {"IP address (static: required).",
+                                        "Subnet mask (static: required).",
+                                        "Default gateway (static: required).",
+                                        "Preferred DNS server.",
+                                        "Alternate DNS server.",
+                                        "Preferred WINS server (not for LX models).",
+                                        "Alternate WINS server (not for LX models)."};
+    for (int i = 0; i < Net::c_iAddressCount; ++i)
+        setCmd.options << QCommandLineOption(QLatin1String(c_szAddressNames[i]), QLatin1String(descriptions[i]),
+                                             QStringLiteral("A"));
+    setCmd.run = set;
+    return {showCmd, setCmd};
+}
+
+} // namespace cli
