@@ -9,8 +9,7 @@
 // sent over USB or UDP. The printer's answer is not examined.
 namespace maint {
 
-constexpr int c_iRequestSize = 1024; // request buffer the command is placed in
-constexpr int c_iAnswerSize = 1024;  // answer buffer handed to the exchange (never read)
+constexpr int c_iAnswerSize = 1024; // answer buffer handed to the exchange (never read)
 
 constexpr int c_iAlignmentRows = 7;      // alignment samples
 constexpr int c_iAlignmentMin = -6;      // smallest value of a sample

@@ -4,6 +4,7 @@
 #include "device/UtilLog.h"
 #include "device/dov.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace netsec {
@@ -57,18 +58,26 @@ bool parseState(const unsigned char *data, int len, stNetSec *sec)
     return ok;
 }
 
-int classifyWriteAnswer(const unsigned char *answer, int len)
+int classifyWriteAnswer(const unsigned char *answer, int len, const unsigned char serial[4])
 {
     if (len <= c_iResultByteAt)
         return WRITE_SHORT;
     if (std::memcmp(answer, c_szFrameMagic, sizeof(c_szFrameMagic)) != 0)
         return WRITE_BAD_MAGIC;
+    // The CRC covers bytes 8 up to the end of the first block (at most 255 bytes), as DOV::CParse checks it.
+    const size_t covered = std::min(static_cast<size_t>(len), DOV::c_nBlockSize) - c_iSerialAt;
+    unsigned char crc[4] = {};
+    DOV::GetCRC(const_cast<unsigned char *>(answer) + c_iSerialAt, covered, crc);
+    if (std::memcmp(answer + c_iCrcAt, crc, sizeof(crc)) != 0)
+        return WRITE_BAD_CRC;
+    if (std::memcmp(answer + c_iSerialAt, serial, 4) != 0)
+        return WRITE_BAD_SERIAL;
     if (answer[c_iResultByteAt] != 0)
         return WRITE_REFUSED;
     return WRITE_OK;
 }
 
-QString readFailureText(int result)
+QString readFailureText(int result, unsigned char stateByte)
 {
     switch (result) {
     case READ_OK:
@@ -78,6 +87,9 @@ QString readFailureText(int result)
         return QStringLiteral("获取状态失败: 返回消息格式校验不通过!");
     case READ_NO_DATA:
         return QStringLiteral("获取状态失败: DOV指令返回消息数据获取失败!");
+    case READ_UNKNOWN:
+        return QStringLiteral("获取状态失败: 未知的防护状态0x%1!")
+            .arg(QString::number(stateByte, 16).toUpper().rightJustified(2, QLatin1Char('0')));
     default:
         return QString::fromUtf8(msg::c_szUnknownError);
     }
@@ -92,6 +104,8 @@ QString writeResultText(int code, int check, bool switchedOff, unsigned char res
         return switchedOff ? QStringLiteral("网络安全防护关闭,打印机网络可开启!")
                            : QStringLiteral("网络安全防护开启成功，打印机网络已关闭!");
     case WRITE_BAD_MAGIC:
+    case WRITE_BAD_CRC:
+    case WRITE_BAD_SERIAL:
         return QStringLiteral("返回消息格式校验不通过!");
     case WRITE_SHORT:
         return QStringLiteral("返回消息长度错误!");

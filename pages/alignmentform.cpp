@@ -1,6 +1,7 @@
 #include "pages/alignmentform.h"
 
-#include "pages/cleanform.h"
+#include "core/waitingbox.h"
+#include "flows/maintflow.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -8,6 +9,13 @@
 #include <QPushButton>
 #include <QComboBox>
 #include <QSpinBox>
+
+namespace {
+
+const char *const c_szWaitPrint = "发送校准任务中  ......";
+const char *const c_szWaitValues = "发送校准数据中  ......";
+
+} // namespace
 
 AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
 {
@@ -119,12 +127,12 @@ void AlignmentForm::OnButtonPrintClicked()
                                               "在纸盒放入A4或Letter尺寸的普通纸")) != QMessageBox::Ok)
         return;
 
-    QString message;
-    const bool sent = SendMaintenanceCommand(printer, maint::alignmentPageCommand(), message);
-    if (sent)
-        message = QStringLiteral("校准任务已发送，请查看打印机，在校准完成前，请勿执行其他动作。");
-    ShowMessageBoxOk(message);
-    if (sent)
+    const auto result = RunFlow<flow::MaintResult>(this, QString::fromUtf8(c_szWaitPrint),
+                                                   [printer](auto) { return flow::printAlignmentPage(printer); });
+    if (!result)
+        return; // the page went away meanwhile
+    ShowMessageBoxOk(result->message);
+    if (result->ok())
         SetAlignmentEnable(true);
 }
 
@@ -140,11 +148,12 @@ void AlignmentForm::OnButtonFinishClicked()
     if (!GetSelectedPrinter(printer))
         return;
 
-    QString message;
-    const bool sent = SendMaintenanceCommand(printer, maint::alignmentValuesCommand(values), message);
-    if (sent)
-        message = QStringLiteral("已完成校准。");
-    ShowMessageBoxOk(message);
-    if (sent)
+    const auto result = RunFlow<flow::MaintResult>(this, QString::fromUtf8(c_szWaitValues), [printer, values](auto) {
+        return flow::sendAlignmentValues(printer, values);
+    });
+    if (!result)
+        return; // the page went away meanwhile
+    ShowMessageBoxOk(result->message);
+    if (result->ok())
         SetAlignmentEnable(false);
 }

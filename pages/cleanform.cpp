@@ -1,54 +1,20 @@
 #include "pages/cleanform.h"
 
-#include "core/messages.h"
-#include "device/UtilLibusb.h"
-#include "flows/maintproto.h"
+#include "core/waitingbox.h"
+#include "flows/maintflow.h"
 
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 
-#include <algorithm>
-#include <cstring>
-
 namespace {
-
-constexpr int c_iConnectUsb = 1; // ConnectType of a USB printer
 
 const char *const c_szCleanButton = "清洗";
 const char *const c_szReCleanButton = "重新清洗";
+const char *const c_szWaitClean = "发送清洗任务中  ......";
 
 } // namespace
-
-bool SendMaintenanceCommand(const stPrinterInfo &printer, const QByteArray &command, QString &failure)
-{
-    unsigned char request[maint::c_iRequestSize] = {};
-    const int len = std::min(static_cast<int>(command.size()), maint::c_iRequestSize);
-    std::memcpy(request, command.constData(), static_cast<size_t>(len));
-    unsigned char answer[maint::c_iAnswerSize] = {};
-    int received = 0;
-
-    if (printer.ConnectType == c_iConnectUsb) {
-        int vid = 0;
-        int pid = 0;
-        if (!BaseForm::GetPrinterVidPid(printer.Port, vid, pid)) {
-            failure = QString::fromUtf8(msg::c_szUnsupportedModel);
-            return false;
-        }
-        const int code = USBSendRecvData(vid, pid, printer.Port, request, len, answer, sizeof(answer), &received);
-        if (maint::usbCommandSent(code))
-            return true;
-        failure = maint::usbFailureText(code);
-        return false;
-    }
-
-    const int code = BaseForm::UDPSendRecvData(printer.Port, request, len, answer, sizeof(answer), &received);
-    if (maint::udpCommandSent(code))
-        return true;
-    failure = maint::udpFailureText(code);
-    return false;
-}
 
 CleanForm::CleanForm(QWidget *parent) : BaseForm(parent)
 {
@@ -108,12 +74,14 @@ void CleanForm::OnButtonCleanClicked()
                                               "在纸盒放入A4或Letter尺寸的普通纸")) != QMessageBox::Ok)
         return;
 
-    const QByteArray command = m_bReClean ? maint::reCleanCommand() : maint::cleanCommand();
-    QString message;
-    if (SendMaintenanceCommand(printer, command, message)) {
+    const bool repeat = m_bReClean;
+    const auto result = RunFlow<flow::MaintResult>(this, QString::fromUtf8(c_szWaitClean),
+                                                   [printer, repeat](auto) { return flow::clean(printer, repeat); });
+    if (!result)
+        return; // the page went away meanwhile
+    if (result->ok()) {
         m_bReClean = true;
         m_pButtonClean->setText(QString::fromUtf8(c_szReCleanButton));
-        message = QStringLiteral("清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。");
     }
-    ShowMessageBoxOk(message);
+    ShowMessageBoxOk(result->message);
 }

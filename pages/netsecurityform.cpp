@@ -2,8 +2,7 @@
 
 #include "core/messages.h"
 #include "core/models.h"
-#include "device/UtilLog.h"
-#include "device/dov.h"
+#include "core/waitingbox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,13 +14,10 @@
 
 namespace {
 
-constexpr int c_iConnectUsb = 1; // ConnectType of a USB printer
-const char *const c_szLogSource = "../netsecurityform";
-const char *const c_szUnknownOption = "未知选项";
+const char *const c_szWaitRead = "读取网络安全防护状态中  ......";
+const char *const c_szWaitWrite = "设置网络安全防护中  ......";
 
 } // namespace
-
-#define NETSEC_LOG(...) WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, __VA_ARGS__)
 
 NetSecurityForm::NetSecurityForm(QWidget *parent) : BaseForm(parent)
 {
@@ -80,42 +76,6 @@ void NetSecurityForm::showErrorMsg(enLibUSBError code)
     ShowMessageBoxOk(QString::fromUtf8(msg::transportErrorText(code)));
 }
 
-int NetSecurityForm::CheckNetSecStatusUSB(int vid, int pid, QString port, unsigned char *out, int *outLen, int size)
-{
-    DOV::CCmd cmd(netsec::c_iFrameCapacity);
-    netsec::buildReadCmd(cmd);
-    NETSEC_LOG(QStringLiteral("Try to send and recv usb data."));
-
-    unsigned char answer[netsec::c_iAnswerSize] = {};
-    int received = 0;
-    const int code = USBSendRecvData(vid, pid, port, cmd.m_pBuffer, static_cast<int>(cmd.m_nLength), answer,
-                                     sizeof(answer), &received);
-    if (code != USB_OK || received < netsec::c_iMinReadAnswer) {
-        showErrorMsg(static_cast<enLibUSBError>(code));
-        return netsec::READ_TRANSPORT;
-    }
-
-    received = std::min(received, netsec::c_iAnswerSize);
-    DOV::CParse parse(cmd, netsec::c_iAnswerSize);
-    std::memcpy(parse.m_pRecvBuf, answer, static_cast<size_t>(received));
-    if (!parse.CheckResult(static_cast<size_t>(received))) {
-        NETSEC_LOG(QStringLiteral("CheckResult failed: Invalid response data."));
-        return netsec::READ_BAD_FRAME;
-    }
-    unsigned char *data = nullptr;
-    size_t dataLen = 0;
-    if (!parse.GetData(data, dataLen)) {
-        NETSEC_LOG(QStringLiteral("Failed to get data from the response."));
-        return netsec::READ_NO_DATA;
-    }
-    // The data part lies inside the received answer; copy what fits the caller's buffer.
-    const size_t copied =
-        std::min({dataLen, static_cast<size_t>(size > 0 ? size : 0), static_cast<size_t>(netsec::c_iAnswerSize)});
-    std::memcpy(out, data, copied);
-    *outLen = static_cast<int>(copied);
-    return netsec::READ_OK;
-}
-
 bool NetSecurityForm::ParseRecvData_NetSec(unsigned char *data, int len, stNetSec *sec)
 {
     return netsec::parseState(data, len, sec);
@@ -130,7 +90,7 @@ bool NetSecurityForm::GetSheetInfo(stNetSec *sec)
 {
     const int index = m_pComboBoxNetSec->currentIndex();
     if (index != netsec::c_iStatusOff && index != netsec::c_iStatusOn) {
-        std::printf("%s\n", c_szUnknownOption);
+        std::printf("%s\n", netsec::c_szUnknownOption);
         std::fflush(stdout);
         return false;
     }
@@ -151,89 +111,38 @@ int NetSecurityForm::GenCmd_SetNetSec(stNetSec sec, unsigned char *out, int *out
     return on ? 0 : 1;
 }
 
-int NetSecurityForm::CheckRecData(unsigned char *answer, int len)
-{
-    return netsec::classifyWriteAnswer(answer, len);
-}
-
-bool NetSecurityForm::GetSelectedUsbPrinter(stPrinterInfo &printer)
-{
-    if (!GetSelectedPrinter(printer))
-        return false;
-    if (printer.ConnectType != c_iConnectUsb) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szSelectUsbPrinter));
-        return false;
-    }
-    return true;
-}
-
 void NetSecurityForm::OnButtonGetClicked()
 {
     stPrinterInfo printer;
-    if (!GetSelectedUsbPrinter(printer))
+    if (!GetSelectedPrinter(printer))
         return;
-    int vid = 0;
-    int pid = 0;
-    if (!GetPrinterVidPid(printer.Port, vid, pid) || !CheckIsK9LXPrinter(pid)) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szUnsupportedModel));
-        return;
-    }
-
-    GetNetSecUSB(vid, pid, printer.Port);
+    const auto result = RunFlow<flow::NetSecReadResult>(this, QString::fromUtf8(c_szWaitRead),
+                                                        [printer](auto) { return flow::readNetSecurity(printer); });
+    if (!result)
+        return; // the page went away meanwhile
+    ShowReadResult(*result);
 }
 
-void NetSecurityForm::GetNetSecUSB(int vid, int pid, const QString &port)
+void NetSecurityForm::ShowReadResult(const flow::NetSecReadResult &result)
 {
-    unsigned char data[netsec::c_iAnswerSize] = {};
-    int len = 0;
-    const int result = CheckNetSecStatusUSB(vid, pid, port, data, &len, sizeof(data));
-    if (result == netsec::READ_OK) {
-        stNetSec sec;
-        ParseRecvData_NetSec(data, len, &sec);
-        SetSheetInfo(sec);
-    } else if (result == netsec::READ_TRANSPORT) {
-        NETSEC_LOG(QStringLiteral("LIBUSB transfer failed !"));
-    } else {
-        ShowMessageBoxOk(netsec::readFailureText(result));
-    }
+    if (result.ok())
+        SetSheetInfo(result.sec);
+    if (!result.message.isEmpty())
+        ShowMessageBoxOk(result.message);
 }
 
 void NetSecurityForm::OnButtonSetClicked()
 {
     stPrinterInfo printer;
-    if (!GetSelectedUsbPrinter(printer))
+    if (!GetSelectedPrinter(printer))
         return;
-    int vid = 0;
-    int pid = 0;
-    if (!GetPrinterVidPid(printer.Port, vid, pid)) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szUnsupportedModel));
-        return;
-    }
+    // A selection the page cannot name is refused by the flow ("未知选项") after the model lookup.
     stNetSec sec;
-    if (!GetSheetInfo(&sec)) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szUnknownOption));
-        return;
-    }
-    if (!CheckIsK9LXPrinter(pid)) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szUnsupportedModel));
-        return;
-    }
-
-    SetNetSecUSB(vid, pid, printer.Port, sec);
-}
-
-void NetSecurityForm::SetNetSecUSB(int vid, int pid, const QString &port, stNetSec sec)
-{
-    unsigned char frame[netsec::c_iFrameCapacity] = {};
-    int frameLen = 0;
-    const int switchedOff = GenCmd_SetNetSec(sec, frame, &frameLen, sizeof(frame));
-    if (switchedOff < 0) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szUnknownError));
-        return;
-    }
-    unsigned char answer[netsec::c_iAnswerSize] = {};
-    int received = 0;
-    const int code = USBSendRecvData(vid, pid, port, frame, frameLen, answer, sizeof(answer), &received);
-    const int check = CheckRecData(answer, received);
-    ShowMessageBoxOk(netsec::writeResultText(code, check, switchedOff == 1, answer[netsec::c_iResultByteAt]));
+    const int state = GetSheetInfo(&sec) ? sec.iNetSecStatus : -1;
+    const auto result = RunFlow<flow::Outcome>(this, QString::fromUtf8(c_szWaitWrite), [printer, state](auto) {
+        return flow::writeNetSecurity(printer, state);
+    });
+    if (!result)
+        return; // the page went away meanwhile
+    ShowMessageBoxOk(result->message);
 }

@@ -1,9 +1,12 @@
 #include "device/dov.h"
 #include "flows/netsecproto.h"
+#include "sim/frames.h"
 
 #include <QtTest>
 
 #include <zlib.h>
+
+#include <functional>
 
 namespace {
 
@@ -12,13 +15,26 @@ QByteArray hex(const char *text)
     return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
 }
 
-// A write answer: magic, 24 header bytes, then the given tail (result byte first).
-QByteArray answer(const char *magic, const QByteArray &tail)
+// A write frame and the printer's answer to it with return value ret, then changed by edit.
+struct Exchange
 {
-    QByteArray a(magic, 4);
-    a.append(QByteArray(24, '\0'));
-    a.append(tail);
-    return a;
+    QByteArray request = netsec::buildWriteFrame(true);
+    QByteArray answer;
+};
+Exchange exchange(uint8_t ret, const std::function<void(QByteArray &)> &edit = {})
+{
+    Exchange e;
+    const sim::Bytes rq(e.request.begin(), e.request.end());
+    const sim::Bytes a = sim::dovAnswer(rq, ret).front();
+    e.answer = QByteArray(reinterpret_cast<const char *>(a.data()), int(a.size()));
+    if (edit)
+        edit(e.answer);
+    return e;
+}
+// Recomputes the CRC after an edit, so that only the edited field is wrong.
+void reseal(QByteArray &a)
+{
+    sim::dovSealBlock(reinterpret_cast<uint8_t *>(a.data()), size_t(a.size()));
 }
 
 } // namespace
@@ -80,24 +96,69 @@ private slots:
 
     void classifyWriteAnswer_data()
     {
+        QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<int>("check");
-        QTest::newRow("accepted") << answer("KWFR", hex("00")) << 0;
-        QTest::newRow("accepted, longer") << answer("KWFR", hex("00 AA BB")) << 0;
-        QTest::newRow("exactly 28 bytes") << answer("KWFR", QByteArray()) << 4;
-        QTest::newRow("empty") << QByteArray() << 4;
-        QTest::newRow("wrong magic") << answer("KWFX", hex("00")) << 2;
-        QTest::newRow("short and wrong magic") << answer("XXXX", QByteArray()) << 4;
-        QTest::newRow("refused 0x05") << answer("KWFR", hex("05")) << 5;
-        QTest::newRow("wrong magic wins over refusal") << answer("kwfr", hex("05")) << 2;
+        const auto row = [](const char *name, const Exchange &e, int check) {
+            QTest::newRow(name) << e.request << e.answer << check;
+        };
+        row("accepted", exchange(0), 0);
+        row("accepted, with data",
+            exchange(0,
+                     [](QByteArray &a) {
+                         a.append("\xAA\xBB", 2);
+                         a[17] = char(a[17] + 2);
+                         reseal(a);
+                     }),
+            0);
+        row("exactly 28 bytes", exchange(0, [](QByteArray &a) { a.truncate(28); }), 4);
+        row("empty", exchange(0, [](QByteArray &a) { a.clear(); }), 4);
+        row("wrong magic", exchange(0, [](QByteArray &a) { a[3] = 'X'; }), 2);
+        row("short and wrong magic", exchange(0, [](QByteArray &a) { a = QByteArray("XXXX").leftJustified(28, '\0'); }),
+            4);
+        row("refused 0x05", exchange(5), 5);
+        row("wrong magic wins over refusal", exchange(5, [](QByteArray &a) { a[0] = 'k'; }), 2);
+        row("wrong CRC", exchange(0, [](QByteArray &a) { a[7] = char(a[7] ^ 1); }), 6);
+        row("a changed byte breaks the CRC", exchange(0, [](QByteArray &a) { a[20] = char(a[20] ^ 0x10); }), 6);
+        row("wrong CRC wins over refusal", exchange(5, [](QByteArray &a) { a[28] = 6; }), 6);
+        row("another request's serial",
+            exchange(0,
+                     [](QByteArray &a) {
+                         a[11] = char(a[11] + 1);
+                         reseal(a);
+                     }),
+            7);
+        row("wrong serial wins over refusal",
+            exchange(5,
+                     [](QByteArray &a) {
+                         a[8] = char(a[8] ^ 0x80);
+                         reseal(a);
+                     }),
+            7);
     }
     void classifyWriteAnswer()
     {
+        QFETCH(QByteArray, request);
         QFETCH(QByteArray, answer);
         QFETCH(int, check);
-        QCOMPARE(
-            netsec::classifyWriteAnswer(reinterpret_cast<const unsigned char *>(answer.constData()), answer.size()),
-            check);
+        const auto *serial = reinterpret_cast<const unsigned char *>(request.constData()) + 8;
+        QCOMPARE(netsec::classifyWriteAnswer(reinterpret_cast<const unsigned char *>(answer.constData()), answer.size(),
+                                             serial),
+                 check);
+    }
+
+    // Only the first block (255 bytes) is covered by the CRC, as for every DOV answer.
+    void crcCoversTheFirstBlockOnly()
+    {
+        Exchange e = exchange(0, [](QByteArray &a) {
+            a.append(QByteArray(300, '\x11'));
+            reseal(a); // over all 329 bytes: wrong for the first block
+        });
+        const auto *serial = reinterpret_cast<const unsigned char *>(e.request.constData()) + 8;
+        const auto *answer = reinterpret_cast<const unsigned char *>(e.answer.constData());
+        QCOMPARE(netsec::classifyWriteAnswer(answer, e.answer.size(), serial), 6);
+        sim::dovSealBlock(reinterpret_cast<uint8_t *>(e.answer.data()), 255);
+        QCOMPARE(netsec::classifyWriteAnswer(answer, e.answer.size(), serial), 0);
     }
 
     void writeResultText_data()
@@ -110,6 +171,8 @@ private slots:
         QTest::newRow("off") << 0 << 0 << true << 0 << "网络安全防护关闭,打印机网络可开启!";
         QTest::newRow("on") << 0 << 0 << false << 0 << "网络安全防护开启成功，打印机网络已关闭!";
         QTest::newRow("bad magic") << 0 << 2 << false << 0 << "返回消息格式校验不通过!";
+        QTest::newRow("bad CRC") << 0 << 6 << true << 0 << "返回消息格式校验不通过!";
+        QTest::newRow("bad serial") << 0 << 7 << false << 0 << "返回消息格式校验不通过!";
         QTest::newRow("short") << 0 << 4 << true << 0 << "返回消息长度错误!";
         QTest::newRow("refused 0x5") << 0 << 5 << true << 0x05 << "设置失败！返回数据：0X5";
         QTest::newRow("refused 0x1a") << 0 << 5 << false << 0x1A << "设置失败！返回数据：0X1A";
@@ -138,13 +201,14 @@ private slots:
         QTest::newRow("transport: shown inside the read") << 1 << QString();
         QTest::newRow("frame check") << 2 << "获取状态失败: 返回消息格式校验不通过!";
         QTest::newRow("no data") << 3 << "获取状态失败: DOV指令返回消息数据获取失败!";
+        QTest::newRow("unknown state 5") << 4 << "获取状态失败: 未知的防护状态0x05!";
         QTest::newRow("other") << 9 << "未知错误！";
     }
     void readFailureText()
     {
         QFETCH(int, result);
         QFETCH(QString, text);
-        QCOMPARE(netsec::readFailureText(result), text);
+        QCOMPARE(netsec::readFailureText(result, 5), text);
     }
 };
 

@@ -128,7 +128,8 @@ private slots:
                                                << QStringLiteral("请选择一个打印机进行操作！")));
     }
 
-    // Failures show one message after the question and leave the page as it was.
+    // Failures show one message after the question and leave the page as it was; a job that reached the printer
+    // moves the page on. (Each transport result's outcome is tested with the flows.)
     void sendFailures_data()
     {
         QTest::addColumn<int>("printerIndex");
@@ -139,12 +140,9 @@ private slots:
         {
             None,
             WriteFail,
-            RefuseClaim,
             ReplyFail
         };
         QTest::newRow("port names no model") << 2 << false << int(None) << "不支持该打印机型号！";
-        QTest::newRow("no printer attached: -2") << 0 << false << int(None) << "连接打印机失败，请检查连接状态！";
-        QTest::newRow("claim refused: -5") << 0 << true << int(RefuseClaim) << "连接打印机失败，请检查连接状态！";
         QTest::newRow("write fails: -6") << 0 << true << int(WriteFail)
                                          << "与打印机通信失败，请检查打印机状态并重新尝试！";
         QTest::newRow("read stalls: -7 counts as sent") << 0 << true << int(ReplyFail) << QString();
@@ -157,9 +155,8 @@ private slots:
         QFETCH(QString, text);
         if (attached) {
             sim::Printer &p = m_tb.attach(c_vid, c_pid101, "SERA");
-            p.faults().refuseClaim = fault == 2;
             p.faults().write = fault == 1 ? sim::Faults::Write::Fail : sim::Faults::Write::Ok;
-            p.faults().reply = fault == 3 ? sim::Faults::Reply::Fail : sim::Faults::Reply::Ok;
+            p.faults().reply = fault == 2 ? sim::Faults::Reply::Fail : sim::Faults::Reply::Ok;
         }
         const bool sent = text.isEmpty();
         testsupport::MessageBoxAnswerer boxes;
@@ -181,26 +178,6 @@ private slots:
         QCOMPARE(boxes.texts().size(), 2);
         QCOMPARE(boxes.texts().last(), sent ? c_alignSent : text);
         QCOMPARE(child<QPushButton>(align, "buttonFinish")->isHidden(), !sent);
-    }
-
-    // A printer that takes the command but never answers: the read ends with -7 and the job counts as sent.
-    void neverAnsweringPrinterCountsAsSent()
-    {
-        sim::Printer &a = m_tb.attach(c_vid, c_pid101, "SERA");
-        a.faults().reply = sim::Faults::Reply::Never;
-        testsupport::MessageBoxAnswerer boxes;
-        CleanForm clean;
-        clean.InitForm();
-        child<QPushButton>(clean, "buttonClean")->click();
-        QCOMPARE(boxes.texts().last(), c_cleanSent);
-        QCOMPARE(child<QPushButton>(clean, "buttonClean")->text(), QStringLiteral("重新清洗"));
-
-        AlignmentForm align;
-        align.InitForm();
-        child<QPushButton>(align, "buttonPrint")->click();
-        QCOMPARE(boxes.texts().last(), c_alignSent);
-        QVERIFY(!child<QPushButton>(align, "buttonFinish")->isHidden());
-        QCOMPARE(a.requests(), (std::vector<Bytes>{c_clean, c_alignPage}));
     }
 
     void alignmentFailureKeepsStepTwo()

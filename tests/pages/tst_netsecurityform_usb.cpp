@@ -1,9 +1,10 @@
-// Network security page: refusal of catalogue printers, and the read and write exchanges with a simulated
-// printer of product ID 0 (the only product ID the page serves).
+// Network security page: layout, refusal of catalogue printers by both buttons, and how a read's outcome is
+// shown (the exchanges themselves are tested with the flows).
 #include "sim/cmd_netsec.h"
 #include "sim/testbed.h"
 
 #include "core/models.h"
+#include "flows/netsecflow.h"
 #include "pages/netsecurityform.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
@@ -117,137 +118,34 @@ private slots:
                                              QStringLiteral("请选择一个打印机进行操作！")}));
     }
 
-    void readState_data()
+    // A read's outcome on the page: the state in the combo box, or one message and the combo box unchanged.
+    void readResultShown_data()
     {
         QTest::addColumn<int>("stateByte");
+        QTest::addColumn<bool>("badCrc");
         QTest::addColumn<int>("index");
-        QTest::newRow("on") << 1 << 1;
-        QTest::newRow("off") << 0 << 0;
-        QTest::newRow("5 shows off") << 5 << 0;
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("on") << 1 << false << 1 << QStringList();
+        QTest::newRow("off") << 0 << false << 0 << QStringList();
+        // Another value is not shown as "关闭": the combo box keeps what it showed.
+        QTest::newRow("unknown state 5") << 5 << false << 1 << QStringList({"获取状态失败: 未知的防护状态0x05!"});
+        QTest::newRow("wrong CRC") << 0 << true << 1 << QStringList({"获取状态失败: 返回消息格式校验不通过!"});
     }
-    void readState()
+    void readResultShown()
     {
         QFETCH(int, stateByte);
+        QFETCH(bool, badCrc);
         QFETCH(int, index);
+        QFETCH(QStringList, texts);
         sim::Printer &p = m_tb.attach(c_vid, c_pidK9, "SEC0");
         p.state<sim::NetSecState>().state = uint8_t(stateByte);
-        NetSecurityForm page;
-        testsupport::MessageBoxAnswerer boxes;
-
-        unsigned char out[16] = {};
-        int outLen = 0;
-        QCOMPARE(page.CheckNetSecStatusUSB(c_vid, c_pidK9, c_port, out, &outLen, sizeof(out)), 0);
-        QCOMPARE(outLen, 1);
-        QCOMPARE(int(out[0]), stateByte);
-        QCOMPARE(commandOf(p.lastRequest()), (Bytes{5, 0, 11, 1, 0}));
-
-        netSecCombo(page)->setCurrentIndex(1 - index);
-        page.GetNetSecUSB(c_vid, c_pidK9, c_port);
-        QCOMPARE(netSecCombo(page)->currentIndex(), index);
-        QCOMPARE(netSecCombo(page)->currentText(), index ? QStringLiteral("开启") : QStringLiteral("关闭"));
-        QCOMPARE(boxes.texts(), QStringList());
-    }
-
-    void readFailures_data()
-    {
-        QTest::addColumn<int>("failure");
-        QTest::addColumn<int>("result");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("no printer: -2") << 0 << 1 << "连接打印机失败，请检查连接状态！";
-        QTest::newRow("read fails: -7") << 1 << 1 << "与打印机通信失败，请检查打印机状态并重新尝试！";
-        QTest::newRow("wrong CRC") << 2 << 2 << "获取状态失败: 返回消息格式校验不通过!";
-        QTest::newRow("wrong serial") << 3 << 2 << "获取状态失败: 返回消息格式校验不通过!";
-        QTest::newRow("return value 3") << 4 << 2 << "获取状态失败: 返回消息格式校验不通过!";
-        QTest::newRow("no data part") << 5 << 3 << "获取状态失败: DOV指令返回消息数据获取失败!";
-    }
-    void readFailures()
-    {
-        QFETCH(int, failure);
-        QFETCH(int, result);
-        QFETCH(QString, text);
-        if (failure > 0) {
-            sim::Printer &p = m_tb.attach(c_vid, c_pidK9, "SEC0");
-            auto &s = p.state<sim::NetSecState>();
-            s.state = 1;
-            p.faults().reply = failure == 1 ? sim::Faults::Reply::Fail : sim::Faults::Reply::Ok;
-            p.faults().badCrc = failure == 2;
-            p.faults().badSerial = failure == 3;
-            s.readResult = failure == 4 ? 3 : 0;
-            s.readWithoutData = failure == 5;
-        }
-        NetSecurityForm page;
-        testsupport::MessageBoxAnswerer boxes;
-        unsigned char out[16] = {};
-        int outLen = -1;
-        QCOMPARE(page.CheckNetSecStatusUSB(c_vid, c_pidK9, c_port, out, &outLen, sizeof(out)), result);
-        QCOMPARE(outLen, -1);
-        // Only a transport failure shows its message inside the read.
-        QCOMPARE(boxes.texts(), result == 1 ? QStringList({text}) : QStringList());
-
-        // The flow shows exactly one message and leaves the combo box alone.
-        boxes.clear();
-        netSecCombo(page)->setCurrentIndex(0);
-        page.GetNetSecUSB(c_vid, c_pidK9, c_port);
-        QCOMPARE(boxes.texts(), QStringList({text}));
-        QCOMPARE(netSecCombo(page)->currentIndex(), 0);
-    }
-
-    void write_data()
-    {
-        QTest::addColumn<int>("index");
-        QTest::addColumn<int>("writeResult");
-        QTest::addColumn<QByteArray>("rawAnswer");
-        QTest::addColumn<bool>("badCrc");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("stateAfter");
-        const QByteArray none;
-        QTest::newRow("switch on") << 1 << 0 << none << false << "网络安全防护开启成功，打印机网络已关闭!" << 1;
-        QTest::newRow("switch off") << 0 << 0 << none << false << "网络安全防护关闭,打印机网络可开启!" << 0;
-        QTest::newRow("refused 0x05") << 1 << 5 << none << false << "设置失败！返回数据：0X5" << 0;
-        QTest::newRow("refused 0x1a") << 0 << 0x1A << none << false << "设置失败！返回数据：0X1A" << 1;
-        QTest::newRow("answer of 28 bytes")
-            << 1 << 0 << QByteArray("KWFR").leftJustified(28, '\0') << false << "返回消息长度错误!" << 1;
-        QTest::newRow("wrong magic") << 1 << 0 << QByteArray("KWFX").leftJustified(29, '\0') << false
-                                     << "返回消息格式校验不通过!" << 1;
-        QTest::newRow("wrong CRC accepted") << 1 << 0 << none << true << "网络安全防护开启成功，打印机网络已关闭!" << 1;
-    }
-    void write()
-    {
-        QFETCH(int, index);
-        QFETCH(int, writeResult);
-        QFETCH(QByteArray, rawAnswer);
-        QFETCH(bool, badCrc);
-        QFETCH(QString, text);
-        QFETCH(int, stateAfter);
-        sim::Printer &p = m_tb.attach(c_vid, c_pidK9, "SEC0");
-        auto &s = p.state<sim::NetSecState>();
-        s.state = uint8_t(1 - index); // the printer starts in the other state
-        s.writeResult = uint8_t(writeResult);
-        s.writeAnswerRaw = Bytes(rawAnswer.begin(), rawAnswer.end());
         p.faults().badCrc = badCrc;
-
         NetSecurityForm page;
-        netSecCombo(page)->setCurrentIndex(index);
-        stNetSec sec;
-        QVERIFY(page.GetSheetInfo(&sec));
+        netSecCombo(page)->setCurrentIndex(1);
         testsupport::MessageBoxAnswerer boxes;
-        page.SetNetSecUSB(c_vid, c_pidK9, c_port, sec);
-        QCOMPARE(boxes.texts(), QStringList({text}));
-        QCOMPARE(commandOf(p.lastRequest()), (Bytes{5, 0, 11, 2, uint8_t(index)}));
-        QCOMPARE(int(s.state), stateAfter);
-    }
-
-    void writeTransportFailure()
-    {
-        sim::Printer &p = m_tb.attach(c_vid, c_pidK9, "SEC0");
-        p.faults().write = sim::Faults::Write::Fail;
-        NetSecurityForm page;
-        testsupport::MessageBoxAnswerer boxes;
-        stNetSec sec;
-        sec.iNetSecStatus = 1;
-        page.SetNetSecUSB(c_vid, c_pidK9, c_port, sec);
-        QCOMPARE(boxes.texts(), QStringList({QStringLiteral("与打印机通信失败，请检查打印机状态并重新尝试！")}));
-        QCOMPARE(p.state<sim::NetSecState>().writes, 0);
+        page.ShowReadResult(flow::readNetSecurityUsb(c_vid, c_pidK9, c_port));
+        QCOMPARE(netSecCombo(page)->currentIndex(), index);
+        QCOMPARE(boxes.texts(), texts);
     }
 
     void writeFrameBuilder()

@@ -1,0 +1,74 @@
+#include "flows/maintflow.h"
+
+#include "core/messages.h"
+#include "core/models.h"
+#include "core/netutil.h"
+#include "device/UtilLibusb.h"
+
+namespace flow {
+namespace {
+
+constexpr int c_iConnectUsb = 1; // ConnectType of a USB printer
+
+const char *const c_szCleanSent = "清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。";
+const char *const c_szAlignPageSent = "校准任务已发送，请查看打印机，在校准完成前，请勿执行其他动作。";
+const char *const c_szAlignValuesSent = "已完成校准。";
+const char *const c_szAlignValueOutOfRange = "校准值超出范围，请输入-6到6之间的数值！";
+
+// Sends command; success carries sentText.
+MaintResult send(const stPrinterInfo &printer, const QByteArray &command, const char *sentText)
+{
+    MaintResult result;
+    QByteArray request = command; // the exchanges take a writable buffer
+    const int len = static_cast<int>(request.size());
+    auto *data = reinterpret_cast<unsigned char *>(request.data());
+    unsigned char answer[maint::c_iAnswerSize] = {}; // never read
+    int received = 0;
+
+    if (printer.ConnectType == c_iConnectUsb) {
+        int vid = 0;
+        int pid = 0;
+        if (!zorvex::findPrinterVidPid(printer.Port, vid, pid)) {
+            static_cast<Outcome &>(result) = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+            return result;
+        }
+        result.command = command;
+        const int code = USBSendRecvData(vid, pid, printer.Port, data, len, answer, sizeof(answer), &received);
+        static_cast<Outcome &>(result) =
+            maint::usbCommandSent(code) ? succeeded(QString::fromUtf8(sentText)) : failed(maint::usbFailureText(code));
+        return result;
+    }
+
+    result.command = command;
+    const int code = zorvex::udpSendRecv(printer.Port, data, len, answer, sizeof(answer), &received);
+    static_cast<Outcome &>(result) =
+        maint::udpCommandSent(code) ? succeeded(QString::fromUtf8(sentText)) : failed(maint::udpFailureText(code));
+    return result;
+}
+
+} // namespace
+
+MaintResult clean(const stPrinterInfo &printer, bool repeat)
+{
+    return send(printer, repeat ? maint::reCleanCommand() : maint::cleanCommand(), c_szCleanSent);
+}
+
+MaintResult printAlignmentPage(const stPrinterInfo &printer)
+{
+    return send(printer, maint::alignmentPageCommand(), c_szAlignPageSent);
+}
+
+MaintResult sendAlignmentValues(const stPrinterInfo &printer, const maint::AlignmentValues &values)
+{
+    for (const int value : values) {
+        if (value < maint::c_iAlignmentMin || value > maint::c_iAlignmentMax) {
+            MaintResult result;
+            result.status = Status::Invalid;
+            result.message = QString::fromUtf8(c_szAlignValueOutOfRange);
+            return result;
+        }
+    }
+    return send(printer, maint::alignmentValuesCommand(values), c_szAlignValuesSent);
+}
+
+} // namespace flow

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/printerinfo.h"
+#include "flows/flow.h"
+#include "flows/maintproto.h"
+
+#include <QByteArray>
+
+// Cleaning and alignment jobs: one short maintenance command to a USB printer (ConnectType 1) or, for any other
+// connection, to the network printer at the address in Port. The printer's answer is not examined: a job counts
+// as done when the command reached the printer (a USB printer that takes it without answering counts too).
+//
+// Every flow runs on any thread and returns within one exchange (USB: 3 s write, 60 s answer; UDP: 2 s).
+// Outcomes: Ok (message: the text telling the user the job was sent), Unsupported ("不支持该打印机型号！": a USB
+// printer whose port names no catalogue model), Invalid (alignment values out of range, nothing sent), Failed
+// (the transport's text). The caller checks that a printer was chosen and asks the user to confirm first.
+namespace flow {
+
+struct MaintResult : Outcome
+{
+    QByteArray command; // the bytes sent (also when the exchange failed); empty when nothing was sent
+};
+
+// Cleaning job: the first cleaning of a printer, or, with repeat, the repeated cleaning. Which one is due is the
+// caller's state: the cleaning page repeats after a successful job until another printer is chosen.
+MaintResult clean(const stPrinterInfo &printer, bool repeat);
+
+// Step 1 of alignment: the printer prints its alignment page.
+MaintResult printAlignmentPage(const stPrinterInfo &printer);
+
+// Step 2 of alignment: the seven values read off the printed page, each from -6 to 6 (rows 1 to 7). A value out
+// of range sends nothing (Invalid).
+MaintResult sendAlignmentValues(const stPrinterInfo &printer, const maint::AlignmentValues &values);
+
+} // namespace flow

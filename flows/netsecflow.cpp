@@ -1,0 +1,137 @@
+#include "flows/netsecflow.h"
+
+#include "core/messages.h"
+#include "core/models.h"
+#include "device/UtilLibusb.h"
+#include "device/UtilLog.h"
+#include "device/dov.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace flow {
+namespace {
+
+constexpr int c_iConnectUsb = 1; // ConnectType of a USB printer
+const char *const c_szLogSource = "../netsecurityform";
+
+#define NETSEC_LOG(...) WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, __VA_ARGS__)
+
+// The connection and model checks both flows start with; on success vid and pid are set. The product-ID test is
+// left to the caller, since the write checks its selection in between.
+bool lookUpUsbPrinter(const stPrinterInfo &printer, int &vid, int &pid, Outcome &refusal)
+{
+    if (printer.ConnectType != c_iConnectUsb) {
+        refusal = unsupported(QString::fromUtf8(msg::c_szSelectUsbPrinter));
+        return false;
+    }
+    if (!zorvex::findPrinterVidPid(printer.Port, vid, pid)) {
+        refusal = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+NetSecReadResult readNetSecurity(const stPrinterInfo &printer)
+{
+    NetSecReadResult result;
+    int vid = 0;
+    int pid = 0;
+    if (!lookUpUsbPrinter(printer, vid, pid, result))
+        return result;
+    if (!zorvex::isK9LxProductId(pid)) {
+        static_cast<Outcome &>(result) = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+        return result;
+    }
+    return readNetSecurityUsb(vid, pid, printer.Port);
+}
+
+NetSecReadResult readNetSecurityUsb(int vid, int pid, const QString &port)
+{
+    NetSecReadResult result;
+    DOV::CCmd cmd(netsec::c_iFrameCapacity);
+    netsec::buildReadCmd(cmd);
+    NETSEC_LOG(QStringLiteral("Try to send and recv usb data."));
+    DOV::CParse parse(cmd, netsec::c_iAnswerSize); // a zeroed answer buffer
+    int received = 0;
+    const int code = USBSendRecvData(vid, pid, port, cmd.m_pBuffer, static_cast<int>(cmd.m_nLength), parse.m_pRecvBuf,
+                                     static_cast<int>(parse.m_nSize), &received);
+    if (code != USB_OK || received < netsec::c_iMinReadAnswer) {
+        NETSEC_LOG(QStringLiteral("LIBUSB transfer failed !"));
+        static_cast<Outcome &>(result) = failed(QString::fromUtf8(msg::transportErrorText(code)));
+        return result;
+    }
+    received = std::min(received, netsec::c_iAnswerSize);
+    if (!parse.CheckResult(static_cast<size_t>(received))) {
+        NETSEC_LOG(QStringLiteral("CheckResult failed: Invalid response data."));
+        static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_BAD_FRAME));
+        return result;
+    }
+    unsigned char *data = nullptr;
+    size_t dataLen = 0;
+    if (!parse.GetData(data, dataLen)) {
+        NETSEC_LOG(QStringLiteral("Failed to get data from the response."));
+        static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_NO_DATA));
+        return result;
+    }
+
+    stNetSec sec;
+    if (!netsec::parseState(data, static_cast<int>(dataLen), &sec)) {
+        static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_NO_DATA));
+        return result;
+    }
+    // A state other than on or off is the printer's own; shown as "off" it would invite switching a protection
+    // that may well be on, so it is reported as a failed read.
+    if (sec.iNetSecStatus == netsec::c_iStatusOther) {
+        NETSEC_LOG(QStringLiteral("Unknown protection state %d."), int(data[0]));
+        static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_UNKNOWN, data[0]));
+        return result;
+    }
+    result.sec = sec;
+    static_cast<Outcome &>(result) = succeeded();
+    return result;
+}
+
+Outcome writeNetSecurity(const stPrinterInfo &printer, int state)
+{
+    Outcome refusal;
+    int vid = 0;
+    int pid = 0;
+    if (!lookUpUsbPrinter(printer, vid, pid, refusal))
+        return refusal;
+    if (state != netsec::c_iStatusOff && state != netsec::c_iStatusOn) {
+        Outcome invalid;
+        invalid.status = Status::Invalid;
+        invalid.message = QString::fromUtf8(netsec::c_szUnknownOption);
+        return invalid;
+    }
+    if (!zorvex::isK9LxProductId(pid))
+        return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+    return writeNetSecurityUsb(vid, pid, printer.Port, state == netsec::c_iStatusOn);
+}
+
+Outcome writeNetSecurityUsb(int vid, int pid, const QString &port, bool on)
+{
+    const bool switchOn = on;
+    QByteArray frame = netsec::buildWriteFrame(switchOn);
+    if (frame.isEmpty())
+        return failed(QString::fromUtf8(msg::c_szUnknownError));
+    unsigned char answer[netsec::c_iAnswerSize] = {};
+    int received = 0;
+    const int code = USBSendRecvData(vid, pid, port, reinterpret_cast<unsigned char *>(frame.data()), frame.size(),
+                                     answer, sizeof(answer), &received);
+    received = std::clamp(received, 0, netsec::c_iAnswerSize);
+    const auto *serial = reinterpret_cast<const unsigned char *>(frame.constData()) + netsec::c_iSerialAt;
+    const int check = code == USB_OK ? netsec::classifyWriteAnswer(answer, received, serial) : -1;
+    const QString text = netsec::writeResultText(code, check, !switchOn, answer[netsec::c_iResultByteAt]);
+    if (code == USB_OK && check == netsec::WRITE_OK)
+        return succeeded(text);
+    if (code == USB_OK)
+        NETSEC_LOG(QStringLiteral("Write answer rejected: %d."), check);
+    return failed(text);
+}
+
+} // namespace flow
