@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace sim {
 
@@ -381,6 +383,14 @@ Bytes Printer::nextTransfer(bool &have)
 
 InResult Printer::hostIn(size_t maxLen)
 {
+    int delayMs = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sentOfAnswer == 0)
+            delayMs = m_faults.answerDelayMs;
+    }
+    if (delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     std::lock_guard<std::mutex> lock(m_mutex);
     InResult r;
     if (m_vanished || m_faults.vanish == Faults::Vanish::OnIn) {

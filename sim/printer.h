@@ -81,6 +81,9 @@ struct Faults
     };
     Vanish vanish = Vanish::No;
 
+    // > 0: the printer takes this long (real time) before the first IN transfer of each answer, as a busy
+    // printer does; the host's read waits meanwhile (USB and UDP alike).
+    int answerDelayMs = 0;
     int cutAfterTransfers = -1;   // >= 0: after that many IN transfers of an answer the rest never comes
     bool badCrc = false;          // DOV answers (and download packets) carry a wrong CRC
     bool badSerial = false;       // DOV answers echo a wrong serial
