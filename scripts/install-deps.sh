@@ -10,6 +10,7 @@ PACKAGES=(
     libsqlite3-dev libfreetype-dev libfontconfig1-dev fonts-noto-cjk
     libssl-dev zlib1g-dev
     procps xvfb xauth x11-apps x11-utils imagemagick xdotool xclip
+    lintian
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,372 @@
+// The Debian packages as a user gets them: made from the programs already built in this tree (no rebuild),
+// checked with lintian, and installed, upgraded from the old world-writable layout, removed and purged in a
+// throw-away root (dpkg --root, maintainer scripts run without chroot below DPKG_ROOT).
+#include "app/startup.h"
+#include "app/widget.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QStringList c_variants = {"t520", "t530"};
+const QString c_fontDepends = "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei";
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString &program, const QStringList &args, int timeoutMs = 240000,
+        const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Run r;
+    if (!p.waitForStarted(10000))
+        return r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+struct Mode
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0; // permission bits with setgid and sticky
+    bool exists = false;
+};
+
+Mode modeOf(const QString &path)
+{
+    struct stat st;
+    Mode m;
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        m = {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777), true};
+    return m;
+}
+
+// The group's number in the throw-away root, or -1.
+int groupIn(const QString &root, const QString &name, QStringList *members = nullptr)
+{
+    QFile f(root + "/etc/group");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() >= 4 && fields.at(0) == name.toUtf8()) {
+            if (members)
+                *members = QString::fromUtf8(fields.at(3)).split(',', Qt::SkipEmptyParts);
+            return fields.at(2).toInt();
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestDebian : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_build;
+    QTemporaryDir m_work;
+    QMap<QString, QString> m_debs; // variant -> package file
+
+    QString prefixOf(const QString &variant) const { return "/opt/zorvex/zorvex-printer-" + variant + "/"; }
+
+    // The files of a package, unpacked once.
+    QString unpacked(const QString &variant)
+    {
+        const QString dir = m_work.path() + "/x-" + variant;
+        if (!QDir(dir).exists()) {
+            const Run r = run("dpkg-deb", {"-x", m_debs.value(variant), dir});
+            if (r.exitCode != 0)
+                return QString();
+        }
+        return dir;
+    }
+
+    QString field(const QString &variant, const QString &name)
+    {
+        return run("dpkg-deb", {"-f", m_debs.value(variant), name}).out.trimmed();
+    }
+
+    Run dpkg(const QString &root, const QStringList &args)
+    {
+        return run("dpkg", QStringList{"--root=" + root, "--force-script-chrootless", "--force-depends"} + args);
+    }
+
+    // An empty root with a dpkg database and the accounts a Debian system starts with (root, and lp for the
+    // print path).
+    QString freshRoot(const QString &name)
+    {
+        const QString root = m_work.path() + "/" + name;
+        QDir().mkpath(root + "/var/lib/dpkg/info");
+        QDir().mkpath(root + "/var/lib/dpkg/updates");
+        QDir().mkpath(root + "/etc");
+        const QMap<QString, QByteArray> files = {
+            {"var/lib/dpkg/status", ""},
+            {"etc/group", "root:x:0:\nlp:x:7:\n"},
+            {"etc/gshadow", "root:*::\nlp:*::\n"},
+            {"etc/passwd", "root:x:0:0:root:/root:/bin/sh\nlp:x:7:7:lp:/var/spool/lpd:/usr/sbin/nologin\n"},
+            {"etc/shadow", "root:*:19000:0:99999:7:::\nlp:*:19000:0:99999:7:::\n"},
+        };
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            QFile f(root + "/" + it.key());
+            f.open(QIODevice::WriteOnly);
+            f.write(it.value());
+        }
+        return root;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *tool : {"cpack", "dpkg", "dpkg-deb", "readelf", "gzip"}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                QSKIP(qPrintable(QString("%1 is not installed").arg(tool)));
+        }
+        m_build = QDir(QCoreApplication::applicationDirPath() + "/..").canonicalPath();
+        QVERIFY(QFile::exists(m_build + "/CPackConfig.cmake"));
+        // Package what is built: the packages hold the product programs of this tree. (In a tree where everything is
+        // built, which the test suite needs anyway, packaging builds nothing.)
+        for (const QString &v : c_variants) {
+            for (const QString &program : {"app/printer-toolbox-" + v, "cli/printer-toolbox-" + v + "-cli"}) {
+                if (!QFile::exists(m_build + "/" + program))
+                    QSKIP(qPrintable(program + " is not built: build the tree before packaging"));
+            }
+        }
+        const Run cpack = run("cpack", {"--config", m_build + "/CPackConfig.cmake", "-B", m_work.path() + "/out"});
+        QVERIFY2(cpack.exitCode == 0, qPrintable(cpack.out + cpack.err));
+        for (const QString &v : c_variants) {
+            const QStringList found =
+                QDir(m_work.path() + "/out").entryList({"printer-toolbox-" + v + "_*_amd64.deb"}, QDir::Files);
+            QCOMPARE(found.size(), 1);
+            m_debs[v] = m_work.path() + "/out/" + found.first();
+        }
+    }
+
+    void control_data()
+    {
+        QTest::addColumn<QString>("variant");
+        for (const QString &v : c_variants)
+            QTest::newRow(qPrintable(v)) << v;
+    }
+    void control()
+    {
+        QFETCH(QString, variant);
+        const QString depends = field(variant, "Depends");
+        QVERIFY2(depends.startsWith(c_fontDepends + ", "), qPrintable(depends)); // a font that covers Chinese
+        QVERIFY2(!depends.contains("procps"), qPrintable(depends));             // nothing runs ps any more
+        QVERIFY(depends.contains("libqt5widgets5") && depends.contains("libusb-1.0-0"));
+        const QStringList description = field(variant, "Description").split('\n');
+        QVERIFY2(description.size() >= 4, qPrintable(description.join('\n'))); // an extended description
+        QVERIFY(description.first().contains(variant));
+
+        // The changelog's newest entry is this version of this package.
+        const QString dir = unpacked(variant);
+        const Run log = run("gzip", {"-dc", dir + "/usr/share/doc/printer-toolbox-" + variant + "/changelog.gz"});
+        QCOMPARE(log.exitCode, 0);
+        QVERIFY2(log.out.startsWith("printer-toolbox-" + variant + " (" + field(variant, "Version") + ") "),
+                 qPrintable(log.out.left(80)));
+        QVERIFY(QFile::exists(dir + "/usr/share/doc/printer-toolbox-" + variant + "/copyright"));
+    }
+
+    void programsStripped_data()
+    {
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QString>("program");
+        for (const QString &v : c_variants) {
+            QTest::newRow(qPrintable(v)) << v << "printer-toolbox-" + v;
+            QTest::newRow(qPrintable(v + "-cli")) << v << "printer-toolbox-" + v + "-cli";
+        }
+    }
+    void programsStripped()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, program);
+        const QString path = unpacked(variant) + prefixOf(variant) + "bin/" + program;
+        QVERIFY(QFileInfo(path).isExecutable());
+        const Run sections = run("readelf", {"-S", "-W", path});
+        QCOMPARE(sections.exitCode, 0);
+        QVERIFY2(!sections.out.contains(".symtab") && !sections.out.contains(".debug_info"), qPrintable(program));
+    }
+
+    // One desktop action per feature page, each starting the window on a page it knows.
+    void desktopActions_data()
+    {
+        QTest::addColumn<QString>("variant");
+        for (const QString &v : c_variants)
+            QTest::newRow(qPrintable(v)) << v;
+    }
+    void desktopActions()
+    {
+        QFETCH(QString, variant);
+        QFile file(unpacked(variant) + "/usr/share/applications/zorvex-printer-" + variant + ".desktop");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString group;
+        QStringList actions;
+        QMap<QString, QString> execOf;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split('\n')) {
+            if (line.startsWith('['))
+                group = line.mid(1, line.size() - 2);
+            else if (group == "Desktop Entry" && line.startsWith("Actions="))
+                actions = line.mid(8).split(';', Qt::SkipEmptyParts);
+            else if (line.startsWith("Exec="))
+                execOf[group] = line.mid(5);
+        }
+        QCOMPARE(actions, Widget::PageNames());
+        const QString program = prefixOf(variant) + "bin/printer-toolbox-" + variant;
+        QCOMPARE(execOf.value("Desktop Entry"), program);
+        for (const QString &action : actions) {
+            const QStringList exec = execOf.value("Desktop Action " + action).split(' ');
+            QCOMPARE(exec.value(0), program);
+            const StartOptions options = ParseStartOptions(exec);
+            QVERIFY2(options.error.isEmpty(), qPrintable(options.error));
+            QCOMPARE(options.page, Widget::PageIndexOf(action));
+        }
+        if (!QStandardPaths::findExecutable("desktop-file-validate").isEmpty()) {
+            const Run valid = run("desktop-file-validate", {file.fileName()});
+            QVERIFY2(valid.exitCode == 0 && valid.out.isEmpty(), qPrintable(valid.out));
+        }
+    }
+
+    // No error or warning, and the one override in use is the install location's.
+    void lintian()
+    {
+        if (QStandardPaths::findExecutable("lintian").isEmpty())
+            QSKIP("lintian is not installed");
+        // (The exit status counts shown overrides as failures; the tags are read instead.)
+        const Run r = run("lintian", QStringList{"--allow-root", "--show-overrides"} + m_debs.values(), 280000);
+        QVERIFY2(r.exitCode >= 0 && r.err.trimmed().isEmpty(), qPrintable(r.err));
+        QStringList complaints, overridden;
+        for (const QString &line : r.out.split('\n')) {
+            if (line.startsWith("E:") || line.startsWith("W:"))
+                complaints << line;
+            if (line.startsWith("O:"))
+                overridden << line.section(' ', 2, 2);
+        }
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join('\n')));
+        QVERIFY2(overridden.contains("dir-or-file-in-opt"), qPrintable(r.out));
+    }
+
+    // Install, upgrade from the old layout, a second variant beside it, removal and purge.
+    void installUpgradeRemovePurge()
+    {
+        if (::geteuid() != 0)
+            QSKIP("installing into a throw-away root needs root (owners and the group of the scheme)");
+        const QString root = freshRoot("root");
+        Run r = dpkg(root, {"-i", m_debs["t520"]});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+
+        QStringList members;
+        const int gid = groupIn(root, "zorvex", &members);
+        QVERIFY(gid > 0);
+        QCOMPARE(members, QStringList{"lp"});
+        const QString dir = root + prefixOf("t520");
+        struct Expected
+        {
+            const char *name;
+            uid_t uid;
+            gid_t gid;
+            mode_t mode;
+        };
+        const Expected layout[] = {
+            {"watermark", 0, gid_t(gid), 02775},
+            {"userid", 0, gid_t(gid), 02770},
+            {"tool", 0, 0, 01777},
+            {"auditlog", 0, 0, 01777},
+        };
+        for (const Expected &e : layout) {
+            const Mode m = modeOf(dir + e.name);
+            QVERIFY2(m.exists, e.name);
+            QCOMPARE(m.uid, e.uid);
+            QCOMPARE(m.gid, e.gid);
+            QCOMPARE(QString::number(m.mode, 8), QString::number(e.mode, 8));
+        }
+        QVERIFY(QFileInfo(dir + "bin/printer-toolbox-t520").isExecutable());
+
+        // The old layout as users left it: world-writable sticky directories, files of a user (uid 1001),
+        // a world-readable identity file, a world-writable watermark file, a link to a file outside and a
+        // second name of a file outside.
+        for (const char *d : {"watermark", "userid"}) {
+            QVERIFY(::chown(QFile::encodeName(dir + d), 0, 0) == 0);
+            QVERIFY(::chmod(QFile::encodeName(dir + d), 01777) == 0);
+        }
+        auto plant = [](const QString &path, const QByteArray &content, mode_t mode) {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(content);
+            f.close();
+            return ::chown(QFile::encodeName(path), 1001, 1001) == 0 && ::chmod(QFile::encodeName(path), mode) == 0;
+        };
+        const QString outside = m_work.path() + "/outside.txt";
+        QVERIFY(plant(outside, "not the toolbox's\n", 0600));
+        QVERIFY(plant(dir + "watermark/list.ini", "[General]\nCount=1\n", 0666));
+        QVERIFY(plant(dir + "watermark/office_wm.dat", "text=x\n", 0644));
+        QVERIFY(plant(dir + "userid/userid.dat", "secret", 0644));
+        QVERIFY(QFile::link(outside, dir + "watermark/printer_cfg.ini"));
+        QVERIFY(::link(QFile::encodeName(outside), QFile::encodeName(dir + "userid/other.dat")) == 0);
+
+        r = dpkg(root, {"-i", m_debs["t520"]}); // the upgrade: configure runs again over the old layout
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(QString::number(modeOf(dir + "watermark").mode, 8), QString("2775"));
+        QCOMPARE(modeOf(dir + "watermark").gid, gid_t(gid));
+        QCOMPARE(QString::number(modeOf(dir + "userid").mode, 8), QString("2770"));
+        const struct
+        {
+            const char *file;
+            mode_t mode;
+        } converted[] = {{"watermark/list.ini", 0644}, {"watermark/office_wm.dat", 0644}, {"userid/userid.dat", 0640}};
+        for (const auto &c : converted) {
+            const Mode m = modeOf(dir + c.file);
+            QCOMPARE(m.uid, uid_t(0));
+            QCOMPARE(m.gid, gid_t(gid));
+            QCOMPARE(QString::number(m.mode, 8), QString::number(c.mode, 8));
+        }
+        QFile listIni(dir + "watermark/list.ini");
+        QVERIFY(listIni.open(QIODevice::ReadOnly));
+        QCOMPARE(listIni.readAll(), QByteArray("[General]\nCount=1\n")); // content kept
+        const Mode target = modeOf(outside);                              // neither name of it was followed
+        QCOMPARE(target.uid, uid_t(1001));
+        QCOMPARE(QString::number(target.mode, 8), QString("600"));
+
+        // The second variant beside it shares the group.
+        r = dpkg(root, {"-i", m_debs["t530"]});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(groupIn(root, "zorvex"), gid);
+
+        // Removal keeps what users made; purge removes it, and the group goes with the last variant.
+        r = dpkg(root, {"-r", "printer-toolbox-t520"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY(!QFile::exists(dir + "bin/printer-toolbox-t520"));
+        QVERIFY(QFile::exists(dir + "userid/userid.dat"));
+        r = dpkg(root, {"-P", "printer-toolbox-t520"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY(!QFileInfo::exists(dir));
+        QVERIFY(QFile::exists(outside));
+        QCOMPARE(groupIn(root, "zorvex"), gid); // t530 still uses it
+        r = dpkg(root, {"-P", "printer-toolbox-t530"});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(groupIn(root, "zorvex"), -1);
+        QVERIFY(!QFileInfo::exists(root + "/opt/zorvex"));
+        QVERIFY(!QFile::exists(root + "/usr/share/applications/zorvex-printer-t530.desktop"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDebian)
+#include "tst_debian.moc"
