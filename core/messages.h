@@ -20,10 +20,13 @@ inline constexpr const char *c_szUsbInitFailed = "设备接口初始化失败！
 inline constexpr const char *c_szConnectFailed = "连接打印机失败，请检查连接状态！";             // -2 .. -5, UDP
 inline constexpr const char *c_szCommFailed = "与打印机通信失败，请检查打印机状态并重新尝试！"; // -6, -7
 inline constexpr const char *c_szUnknownError = "未知错误！";
-// A matching USB printer was found but this user may not open it: the package's udev rule gives the user at
-// the seat access, and it applies when the printer is plugged in.
-inline constexpr const char *c_szUsbAccessDenied =
-    "连接打印机失败：没有访问该USB打印机的权限！请拔下打印机的USB线后重新插入，使打印工具安装的udev规则生效。";
+// A matching USB printer was found but this user may not open it: the cause and the fix, shown after the
+// failure's own text. The package's udev rule gives the user at the seat access once the printer is plugged in
+// again.
+#define ZORVEX_USB_ACCESS_DENIED "没有访问该USB打印机的权限！请拔下打印机的USB线后重新插入，使打印工具安装的udev规则生效。"
+inline constexpr const char *c_szUsbAccessDenied = ZORVEX_USB_ACCESS_DENIED;
+inline constexpr const char *c_szConnectFailedAccessDenied = "连接打印机失败，请检查连接状态！\n" ZORVEX_USB_ACCESS_DENIED;
+#undef ZORVEX_USB_ACCESS_DENIED
 
 // Set by the USB exchange on the thread that ran it: opening a matching printer failed for lack of permission
 // (LIBUSB_ERROR_ACCESS). The exchange clears it when it starts its device search.
@@ -35,7 +38,7 @@ inline const char *transportErrorText(int code)
     if (code == -1)
         return c_szUsbInitFailed;
     if (code >= -5 && code <= -2)
-        return t_bUsbAccessDenied ? c_szUsbAccessDenied : c_szConnectFailed;
+        return t_bUsbAccessDenied ? c_szConnectFailedAccessDenied : c_szConnectFailed;
     if (code == -6 || code == -7)
         return c_szCommFailed;
     return c_szUnknownError;

@@ -91,7 +91,7 @@ private slots:
             text = textAfterExchange("SIMACC1", &code);
         }
         QCOMPARE(code, int(USB_ERR_DEVICE));
-        QCOMPARE(text, QString::fromUtf8(msg::c_szUsbAccessDenied));
+        QCOMPARE(text, QStringLiteral("连接打印机失败，请检查连接状态！\n") + QString::fromUtf8(msg::c_szUsbAccessDenied));
         QVERIFY(text.contains("udev") && text.contains(QStringLiteral("重新插入")));
 
         // Another printer that is simply not there: the plain message again.
@@ -122,8 +122,8 @@ private slots:
         QString elsewhere;
         std::thread([&]() { elsewhere = QString::fromUtf8(msg::transportErrorText(code)); }).join();
         msg::t_bUsbAccessDenied = false;
-        QCOMPARE(here == QString::fromUtf8(msg::c_szUsbAccessDenied), hint);
-        QVERIFY(elsewhere != QString::fromUtf8(msg::c_szUsbAccessDenied));
+        QCOMPARE(here.contains(QString::fromUtf8(msg::c_szUsbAccessDenied)), hint);
+        QVERIFY(!elsewhere.contains(QString::fromUtf8(msg::c_szUsbAccessDenied)));
     }
 };
 

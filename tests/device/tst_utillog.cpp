@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The switchable, rotating diagnostic log.
 class TestUtilLog : public QObject
 {
@@ -47,6 +50,68 @@ private slots:
         const QByteArray text = file.readAll();
         const int start = text.indexOf(") ") + 2;
         QCOMPARE(text.mid(start), QByteArray(1023, 'x') + '\n');
+    }
+
+    void entriesPrivateToTheUser()
+    {
+        SetLogEnable(true);
+        WriteStringLog("f", 1, "g", "x");
+        QCOMPARE(QFile(CurrentLogFileName()).permissions() & 0x0077, QFileDevice::Permissions()); // no group/other
+        QVERIFY(QFile(CurrentLogFileName()).permissions() & QFileDevice::ReadOwner);
+    }
+
+    // tool/ is shared by every user: what another one planted under the log's name is never written through,
+    // and no entry waits for it.
+    void plantedFilesRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to a file of the user") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("another user's file") << "foreign";
+        QTest::newRow("file writable by others") << "open";
+    }
+    void plantedFilesRefused()
+    {
+        QFETCH(QString, kind);
+        if (kind == "foreign" && ::geteuid() != 0)
+            QSKIP("needs root to give a file to another user");
+        SetLogEnable(true);
+        const QString name = CurrentLogFileName();
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.path() + "/mine.txt";
+        QFile t(target);
+        QVERIFY(t.open(QIODevice::WriteOnly));
+        t.write("mine\n");
+        t.close();
+        const QByteArray path = QFile::encodeName(name);
+        if (kind == "link")
+            QVERIFY(QFile::link(target, name));
+        else if (kind == "dangling")
+            QVERIFY(QFile::link(elsewhere.path() + "/none.txt", name));
+        else if (kind == "fifo")
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        else {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QCOMPARE(::chmod(path.constData(), kind == "open" ? 0666 : 0644), 0);
+            if (kind == "foreign")
+                QCOMPARE(::chown(path.constData(), 1002, 1002), 0);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        WriteStringLog("f", 1, "g", "secret entry");
+        QVERIFY(timer.elapsed() < 5000);
+        QFile check(target);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("mine\n"));
+        QVERIFY(!QFile::exists(elsewhere.path() + "/none.txt"));
+        if (kind == "foreign" || kind == "open") {
+            QFile planted(name);
+            QVERIFY(planted.open(QIODevice::ReadOnly));
+            QCOMPARE(planted.size(), 0);
+        }
     }
 
     void rotatesPastOneMiB()
