@@ -68,7 +68,8 @@ e2e_field() {
 
 # Waits for a message box and checks that it shows exactly the text $1: the text is rendered the way the
 # tool renders it (zorvex-e2e-needle, same fonts and style on the same display) and looked for in a
-# screenshot of the box. Closes the box with Return. Fails when no box comes or its text differs.
+# screenshot of the box. Closes the box with Return, or with the keys $3 (e.g. "Tab space" for the OK button
+# of a box whose default is Cancel). $2: seconds to wait. Fails when no box comes or its text differs.
 # Needs E2E_NEEDLE (the renderer) and E2E_OUT (a directory for the pictures).
 e2e_expect_message() {
     local text=$1 deadline=$((SECONDS + ${2:-$E2E_TIMEOUT})) w n
@@ -80,7 +81,8 @@ e2e_expect_message() {
             import -window "$w" "$E2E_OUT/box$n.png"
             "$E2E_NEEDLE" "$text" "$E2E_OUT/needle$n.png" >/dev/null 2>&1
             xdotool windowfocus --sync "$w" 2>/dev/null || true
-            xdotool key Return
+            # shellcheck disable=SC2086 # the keys are separate words
+            xdotool key --delay 100 ${3:-Return}
             sleep 0.3
             # Pixels that differ by more than 5 % at the best place of the text in the box: 0 when it is there.
             local differing

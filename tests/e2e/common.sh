@@ -11,14 +11,20 @@ E2E_JOURNAL="$E2E_OUT/journal.txt"
 rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
 
+# The tool allows one window per user and program, with its lock in the user's runtime directory: a private
+# one, so a demo the developer has open does not count.
+export XDG_RUNTIME_DIR="$E2E_OUT/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+
 prefix="$ZORVEX_BUILD/demo-prefix"
 rm -rf "$prefix"
 mkdir -p "$prefix/cfg" "$prefix/watermark" "$prefix/userid" "$prefix/tool" "$prefix/auditlog"
 cp "$ZORVEX_SOURCE/packaging/demo-printerlist.ini" "$prefix/cfg/printerlist.ini"
 
 e2e_start_xvfb
+# A script may set E2E_APP_ARGS (an array) to start the program with arguments.
 "$ZORVEX_BUILD/sim/zorvex-sim-run" --demo --journal "$E2E_JOURNAL" -- "$ZORVEX_BUILD/app/printer-toolbox-demo" \
-    >"$E2E_OUT/app.log" 2>&1 &
+    ${E2E_APP_ARGS[@]+"${E2E_APP_ARGS[@]}"} >"$E2E_OUT/app.log" 2>&1 &
 E2E_APP=$!
 
 e2e_finish() {
