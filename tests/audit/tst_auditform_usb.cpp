@@ -185,7 +185,7 @@ private slots:
         QVERIFY(!form.isFetching());
     }
 
-    // While the fetch runs: the waiting box shows the Part's text and the poll counter, Escape and the close
+    // While the fetch runs: the waiting box shows its text and the poll counter, Escape and the close
     // button leave it open, and further clicks start no second fetch. Afterwards the first page is shown and no
     // message (the fetch succeeded).
     void fetchBehindWaitingBox()
