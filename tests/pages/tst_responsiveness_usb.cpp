@@ -17,7 +17,13 @@ class TestResponsiveness : public QObject
     testsupport::FakeClock m_clock;
 
 private slots:
-    void initTestCase() { testsupport::freshInstallPrefix(); }
+    void initTestCase()
+    {
+        testsupport::freshInstallPrefix();
+        // The first page, waiting box and message box of the process load fonts and styles: a one-off cost that
+        // is no flow's, kept out of the first row measured.
+        responsiveness::cleaning(m_tb);
+    }
     void cleanup() { m_tb.unplugAll(); }
 
     void guiKeepsAnswering_data()
