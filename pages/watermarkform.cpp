@@ -63,6 +63,10 @@ QList<stPreviewResult> g_listPreviewResults;
 
 QFuture<void> g_futureThread; // the running or last preview task; GUI thread only
 
+// The page every preview is rendered on, kept from one preview to the next so that its 31 MiB are allocated
+// once; only the one running preview task (g_bPreviewTaskActive) uses it.
+Water::CWaterImage g_previewPage;
+
 } // namespace
 
 WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
@@ -461,7 +465,7 @@ void WatermarkForm::UpdateImageLabel()
         Water::ConfigureWatermark(watermark, request);
         QImage picture;
         {
-            Water::CWaterImage page;
+            Water::CWaterImage &page = g_previewPage;
             if (!watermark.preview(page, c_uPreviewPageWidth, c_uPreviewPageHeight))
                 continue; // the label keeps its picture
             picture = Water::PreviewPicture(page, c_iPreviewWidth, c_iPreviewHeight);

@@ -193,6 +193,15 @@ QString s_strFontPath; // guarded by s_fontPathMutex
 
 bool CWaterImage::reset(uint32_t w, uint32_t h)
 {
+    // Pixels of the same size are kept and whitened: the preview renders every page into one buffer.
+    const size_t bytes = static_cast<size_t>(roundUpTo4(w)) * h;
+    if (bytes != 0 && pixels.size() == bytes) {
+        std::fill(pixels.begin(), pixels.end(), uint8_t(255));
+        width = w;
+        height = h;
+        pitch = roundUpTo4(w);
+        return true;
+    }
     clear();
     // A text of hand-edited length can ask for more than memory holds; that is a failed render, not a crash.
     try {
