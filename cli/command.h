@@ -93,5 +93,8 @@ const QList<Command> &commands();
 QList<Command> listCommands();
 QList<Command> networkCommands();
 QList<Command> wifiCommands();
+QList<Command> logsCommands();
+QList<Command> watermarkCommands();
+QList<Command> identityCommands();
 
 } // namespace cli

@@ -6,7 +6,8 @@ const QList<Command> &commands()
 {
     static const QList<Command> all = [] {
         QList<Command> list;
-        list << listCommands() << networkCommands() << wifiCommands();
+        list << listCommands() << networkCommands() << wifiCommands() << logsCommands() << watermarkCommands()
+             << identityCommands();
         return list;
     }();
     return all;

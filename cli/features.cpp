@@ -1,7 +1,9 @@
 #include "cli/features.h"
 
 #include "core/models.h"
+#include "flows/logflow.h"
 #include "flows/netflow.h"
+#include "flows/watermarkflow.h"
 #include "flows/wififlow.h"
 
 namespace cli {
@@ -12,8 +14,6 @@ QStringList supportedFeatures(const stPrinterInfo &printer)
     int vid = 0;
     int pid = 0;
     const bool known = usb && zorvex::findPrinterVidPid(printer.Port, vid, pid);
-    // Watermark and identity look the product ID up by the model's display name; they never talk to the printer.
-    const bool byName = zorvex::isK9LxProductId(zorvex::productIdOfModelName(printer.Model));
 
     QStringList features;
     if (flow::checkNetworkPrinter(printer, true).ok())
@@ -24,8 +24,11 @@ QStringList supportedFeatures(const stPrinterInfo &printer)
     if (known || !usb)
         features << QStringLiteral("clean") << QStringLiteral("align");
     if (known && zorvex::isK9LxProductId(pid))
-        features << QStringLiteral("netsec") << QStringLiteral("logs");
-    if (byName)
+        features << QStringLiteral("netsec");
+    if (flow::checkLogPrinter(printer).ok())
+        features << QStringLiteral("logs");
+    // Identity authentication asks the model as watermarks do (by its display name; it never talks to the printer).
+    if (flow::watermarkPrinterCheck(printer).ok())
         features << QStringLiteral("watermark") << QStringLiteral("identity");
     return features;
 }

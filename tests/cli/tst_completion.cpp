@@ -105,10 +105,16 @@ private slots:
     // Options that take one of a few words offer them.
     void offersOptionValues()
     {
-        const QList<QStringList> offered =
-            complete({{"network", "set", "--mode", ""}}, m_build + "/packaging/t520/printer-toolbox-t520-cli");
-        QVERIFY(!offered.isEmpty());
+        const QList<QStringList> offered = complete({{"network", "set", "--mode", ""},
+                                                     {"logs", "show", "--kind", ""},
+                                                     {"logs", "export", "--format", ""},
+                                                     {"identity", "set", "--validity", ""}},
+                                                    m_build + "/packaging/t520/printer-toolbox-t520-cli");
+        QVERIFY(offered.size() >= 4);
         QCOMPARE(offered.at(0), (QStringList{"dhcp", "static"}));
+        QCOMPARE(offered.at(1), (QStringList{"print", "fault"}));
+        QCOMPARE(offered.at(2), (QStringList{"csv", "json"}));
+        QCOMPARE(offered.at(3), (QStringList{"10", "30", "60", "360", "1440"}));
     }
 
     void offersPrinterNames()

@@ -1,6 +1,11 @@
 // The command-line tool end to end: one launcher session with the demo's simulated printers (two USB printers
 // and the network printer) runs a script of tool calls in order, so the printers keep their state from call to
 // call; the checks then read what each call printed and returned.
+#include "audit/audit_log.h"
+#include "core/paths.h"
+#include "flows/logflow.h"
+#include "sim/cmd_logs.h"
+
 #include <QtTest>
 
 namespace {
@@ -79,6 +84,123 @@ const QList<Call> &jsonCalls()
         {"network show unknown printer", {"network", "show", "-p", "Nope"}, 4, {}, "请选择一个打印机进行操作！", {}},
         {"network show without printer", {"network", "show"}, 2, {}, nullptr, {}},
         {"network without subcommand", {"network"}, 2, {}, nullptr, {}},
+        {"logs show",
+         {"logs", "show", "-p", "TQ-101-USB", "--kind", "print"},
+         0,
+         {},
+         "",
+         {"columns", "records", "total", "pages"}},
+        {"logs show last page",
+         {"logs", "show", "-p", "TQ-101-USB", "--kind", "print", "--page", "3"},
+         0,
+         {},
+         "",
+         {"records"}},
+        {"logs show fault",
+         {"logs", "show", "-p", "TQ-101-USB", "--kind", "fault", "--per-page", "2"},
+         0,
+         {},
+         "",
+         {"records"}},
+        {"logs show bad kind", {"logs", "show", "-p", "TQ-101-USB", "--kind", "jobs"}, 2, {}, nullptr, {}},
+        {"logs show bad page",
+         {"logs", "show", "-p", "TQ-101-USB", "--kind", "print", "--page", "0"},
+         2,
+         {},
+         nullptr,
+         {}},
+        {"logs export csv",
+         {"logs", "export", "-p", "TQ-101-USB", "--kind", "print", "--format", "csv", "-o", "@/print.csv"},
+         0,
+         {},
+         "",
+         {"records", "file"}},
+        {"logs export json",
+         {"logs", "export", "-p", "TQ-101-USB", "--kind", "fault", "--format", "json", "-o", "@/fault.json"},
+         0,
+         {},
+         "",
+         {"records", "file"}},
+        {"logs export json without file",
+         {"logs", "export", "-p", "TQ-101-USB", "--kind", "fault", "--format", "json"},
+         2,
+         {},
+         nullptr,
+         {}},
+        {"logs export bad format",
+         {"logs", "export", "-p", "TQ-101-USB", "--kind", "fault", "--format", "xml", "-o", "@/x"},
+         2,
+         {},
+         nullptr,
+         {}},
+        {"logs fetch catalogue model", {"logs", "fetch", "-p", "TQ-101-USB"}, 3, {}, "不支持该打印机型号！", {}},
+        {"logs fetch network printer",
+         {"logs", "fetch", "-p", "TQ-105-Net"},
+         3,
+         {},
+         "请选择通过USB连接的打印机进行操作！",
+         {}},
+        {"watermark list empty", {"watermark", "list"}, 0, {}, "", {"definitions"}},
+        {"watermark add",
+         {"watermark", "add", "--name", "机密", "--text", "内部资料", "--size", "60"},
+         0,
+         {},
+         "",
+         {"definitions"}},
+        {"watermark add duplicate", {"watermark", "add", "--name", "机密", "--text", "x"}, 2, {}, "名称重复", {}},
+        {"watermark add empty text", {"watermark", "add", "--name", "B", "--text", ""}, 2, {}, "数据无效", {}},
+        {"watermark add bad size",
+         {"watermark", "add", "--name", "B", "--text", "b", "--size", "300"},
+         2,
+         {},
+         nullptr,
+         {}},
+        {"watermark edit", {"watermark", "edit", "机密", "--size", "80"}, 0, {}, "", {"definitions"}},
+        {"watermark use", {"watermark", "use", "-p", "Other-USB", "机密"}, 0, {}, "设置成功！", {}},
+        {"watermark use catalogue model",
+         {"watermark", "use", "-p", "TQ-101-USB", "机密"},
+         3,
+         {},
+         "不支持该打印机型号！",
+         {}},
+        {"watermark use without name", {"watermark", "use", "-p", "Other-USB"}, 2, {}, nullptr, {}},
+        {"watermark list with choice", {"watermark", "list", "-p", "Other-USB"}, 0, {}, "", {"definitions", "choice"}},
+        {"watermark remove in use",
+         {"watermark", "remove", "机密"},
+         2,
+         {},
+         "一台或多台打印机正在使用该水印方案，无法删除",
+         {}},
+        {"watermark preview", {"watermark", "preview", "机密", "-o", "@/preview.png"}, 0, {}, "", {"file"}},
+        {"watermark use none", {"watermark", "use", "-p", "Other-USB", "--none"}, 0, {}, "设置成功！", {}},
+        {"watermark remove", {"watermark", "remove", "机密"}, 0, {}, "", {"definitions"}},
+        {"watermark remove missing",
+         {"watermark", "remove", "机密"},
+         1,
+         {},
+         "该水印方案不存在，请刷新列表后重试！",
+         {}},
+        {"identity show none", {"identity", "show"}, 0, {}, "", {"identity"}},
+        {"identity set",
+         {"identity", "set", "-p", "Other-USB", "--user", "alice", "--validity", "60"},
+         0,
+         "s3cret\n",
+         "添加成功！",
+         {}},
+        {"identity set catalogue model",
+         {"identity", "set", "-p", "TQ-101-USB", "--user", "bob"},
+         3,
+         "x\n",
+         "不支持该打印机型号！",
+         {}},
+        {"identity set bad validity",
+         {"identity", "set", "-p", "Other-USB", "--user", "a", "--validity", "45"},
+         2,
+         "x\n",
+         "请选择有效时间！",
+         {}},
+        {"identity set no password", {"identity", "set", "-p", "Other-USB", "--user", "a"}, 2, {}, nullptr, {}},
+        {"identity show", {"identity", "show"}, 0, {}, "", {"identity"}},
         {"wifi scan", {"wifi", "scan", "-p", "TQ-101-USB"}, 0, {}, "", {"networks"}},
         {"wifi scan LX model", {"wifi", "scan", "-p", "TQ-108-USB"}, 3, {}, "该机型不支持WIFI！", {}},
         {"wifi scan network printer",
@@ -128,6 +250,13 @@ const QList<Call> &humanCalls()
         {"program help", {"--help"}, 0, {}, nullptr, {}},
         {"command help", {"list", "--help"}, 0, {}, nullptr, {}},
         {"human network show", {"network", "show", "-p", "TQ-108-USB"}, 0, {}, nullptr, {}},
+        {"human logs export",
+         {"logs", "export", "-p", "TQ-101-USB", "--kind", "print", "--format", "csv"},
+         0,
+         {},
+         nullptr,
+         {}},
+        {"human identity show", {"identity", "show"}, 0, {}, nullptr, {}},
         {"human wifi scan", {"wifi", "scan", "-p", "TQ-101-USB"}, 0, {}, nullptr, {}},
         // On a terminal the password is asked for without echo, and the join shows its status queries.
         {"terminal wifi join",
@@ -197,6 +326,83 @@ class TestCliSession : public QObject
                             m_prefix + "cfg/printerlist.ini"));
     }
 
+    // The log database of the demo holds 23 print and 3 fault records of TQ-101-USB (stored here through the
+    // log database of the test's own prefix, then put in the demo's database directory).
+    void seedLogs()
+    {
+        QVERIFY(QDir().mkpath(zorvex::auditDatabaseDirs().at(0)));
+        const long start = 1700000000;
+        QByteArray print;
+        for (int i = 1; i <= 23; ++i) {
+            // Record 5 has a file name that CSV must quote.
+            const std::string file = i == 5 ? "报告, \"终稿\".pdf" : "file" + std::to_string(i) + ".pdf";
+            print += QByteArray::fromStdString(sim::printLogLine(i, start + i * 60, start + i * 60 - 5,
+                                                                 i % 2 ? "李娜" : "admin", "PC-7", file, i, 1, 0)) +
+                     '\n';
+        }
+        QByteArray fault;
+        for (int i = 1; i <= 3; ++i)
+            fault += QByteArray::fromStdString(sim::faultLogLine(i, start + i * 600, start + i * 600 - 2, "卡纸",
+                                                                 "已处理", start, "admin", "PC-7", "a.pdf", 1, 1)) +
+                     '\n';
+        const QString printFile = m_dir.filePath("print.log");
+        const QString faultFile = m_dir.filePath("fault.log");
+        for (const auto &f : {qMakePair(printFile, print), qMakePair(faultFile, fault)}) {
+            QFile out(f.first);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(f.second);
+        }
+        std::string path;
+        {
+            audit::logdata db("TQ-101-USB");
+            QVERIFY(db.init());
+            QVERIFY(db.print_append(printFile.toStdString()));
+            QVERIFY(db.fault_append(faultFile.toStdString()));
+            QCOMPARE(db.print_count(), 23L);
+            path = db.path();
+            db.exit();
+        }
+        QVERIFY(QFile::copy(QString::fromStdString(path), m_prefix + "auditlog/" + audit::c_szDatabaseFile));
+    }
+
+    // Reads RFC 4180 CSV (quoted fields may hold commas, quotes and line ends).
+    static QList<QStringList> parseCsv(const QByteArray &bytes)
+    {
+        const QString text = QString::fromUtf8(bytes);
+        QList<QStringList> rows;
+        QStringList row;
+        QString field;
+        bool quoted = false;
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (quoted) {
+                if (c == '"' && i + 1 < text.size() && text.at(i + 1) == '"')
+                    field += text.at(++i);
+                else if (c == '"')
+                    quoted = false;
+                else
+                    field += c;
+            } else if (c == '"') {
+                quoted = true;
+            } else if (c == ',') {
+                row << field;
+                field.clear();
+            } else if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+                    ++i;
+                row << field;
+                rows << row;
+                row.clear();
+                field.clear();
+            } else {
+                field += c;
+            }
+        }
+        if (!row.isEmpty() || !field.isEmpty())
+            rows << (row << field);
+        return rows;
+    }
+
     // Writes the session script: each call's input, output, error output and exit status go to numbered files.
     QString writeScript(const QList<QPair<QString, Call>> &calls)
     {
@@ -219,8 +425,11 @@ class TestCliSession : public QObject
             const char *prompt = calls.at(n).second.prompt;
             script += prompt ? QStringLiteral("term %1 %2").arg(n).arg(shellQuoted(QString::fromUtf8(prompt)))
                              : QStringLiteral("run %1").arg(n);
-            for (const QString &arg : calls.at(n).second.args)
+            for (QString arg : calls.at(n).second.args) {
+                if (arg.startsWith("@/"))
+                    arg.replace(0, 1, m_dir.path());
                 script += QLatin1Char(' ') + shellQuoted(arg);
+            }
             script += QLatin1Char('\n');
         }
         const QString path = m_dir.filePath("session.sh");
@@ -247,6 +456,7 @@ private slots:
         QVERIFY2(QFileInfo(launcher).isExecutable(), qPrintable(launcher));
         QVERIFY2(QFileInfo(cli()).isExecutable(), qPrintable(cli()));
         preparePrefix();
+        seedLogs();
 
         QList<QPair<QString, Call>> calls;
         for (const Call &c : jsonCalls()) {
@@ -328,10 +538,12 @@ private slots:
                                 << "QV TQ-108"
                                 << "usb"
                                 << "usb://Zorvex/TQ-108?serial=SIM108A" << QStringList{"network", "clean", "align"};
-        QTest::newRow("model outside the catalogue") << "Other-USB"
-                                                     << "QV XX-900"
-                                                     << "usb"
-                                                     << "usb://Other/XX-900?serial=SIM900A" << QStringList{};
+        // A model outside the catalogue counts as product ID 0, the log-keeping kind.
+        QTest::newRow("model outside the catalogue")
+            << "Other-USB"
+            << "QV XX-900"
+            << "usb"
+            << "usb://Other/XX-900?serial=SIM900A" << QStringList{"logs", "watermark", "identity"};
         QTest::newRow("network printer") << "TQ-105-Net"
                                          << "QV TQ-105"
                                          << "network"
@@ -430,6 +642,94 @@ private slots:
         }
     }
 
+    void logsShowPages()
+    {
+        const QJsonObject first = jsonOf("logs show");
+        QCOMPARE(first.value("total").toInt(), 23);
+        QCOMPARE(first.value("pages").toInt(), 3);
+        QCOMPARE(first.value("columns").toArray().size(), 7);
+        QCOMPARE(first.value("records").toArray().size(), 10);
+        // Newest first: record 23 printed 23 pages.
+        QCOMPARE(first.value("records").toArray().at(0).toArray().at(4).toString(), QString("23"));
+        const QJsonArray last = jsonOf("logs show last page").value("records").toArray();
+        QCOMPARE(last.size(), 3);
+        QCOMPARE(last.at(2).toArray().at(4).toString(), QString("1"));
+        const QJsonObject fault = jsonOf("logs show fault");
+        QCOMPARE(fault.value("total").toInt(), 3);
+        QCOMPARE(fault.value("records").toArray().size(), 2);
+        QCOMPARE(fault.value("records").toArray().at(0).toArray().at(1).toString(), QString("卡纸"));
+    }
+
+    // Every record comes back from the CSV file, oldest first, with the stored values; standard output gets the
+    // same text as the file.
+    void logsExportCsvParsedBack()
+    {
+        QCOMPARE(jsonOf("logs export csv").value("records").toInt(), 23);
+        const QByteArray bytes = readAll(m_dir.filePath("print.csv"));
+        const QList<QStringList> rows = parseCsv(bytes);
+        QCOMPARE(rows.size(), 24);
+        const QStringList columns = flow::logExportColumns(flow::LogKind::Print);
+        QCOMPARE(rows.at(0), columns);
+        const int id = columns.indexOf("LogId");
+        const int file = columns.indexOf("FileName");
+        const int user = columns.indexOf("UserName");
+        const int pages = columns.indexOf("PrintPage");
+        QVERIFY(id >= 0 && file >= 0 && user >= 0 && pages >= 0);
+        for (int i = 1; i <= 23; ++i) {
+            QCOMPARE(rows.at(i).size(), columns.size());
+            QCOMPARE(rows.at(i).at(id), QString::number(i));
+            QCOMPARE(rows.at(i).at(pages), QString::number(i));
+            QCOMPARE(rows.at(i).at(user), QString(i % 2 ? "李娜" : "admin"));
+        }
+        QCOMPARE(rows.at(5).at(file), QString("报告, \"终稿\".pdf"));
+        QCOMPARE(result("human logs export").exitCode, 0);
+        QCOMPARE(result("human logs export").out, bytes);
+
+        // The JSON export: an array of objects named by the columns.
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(readAll(m_dir.filePath("fault.json")), &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(doc.array().size(), 3);
+        QCOMPARE(doc.array().at(2).toObject().value("LogId").toString(), QString("3"));
+        QCOMPARE(doc.array().at(0).toObject().value("FaultName").toString(), QString("卡纸"));
+    }
+
+    void watermarks()
+    {
+        QCOMPARE(jsonOf("watermark list empty").value("definitions").toArray().size(), 0);
+        const QJsonArray edited = jsonOf("watermark edit").value("definitions").toArray();
+        QCOMPARE(edited.size(), 1);
+        QCOMPARE(edited.at(0).toObject().value("text").toString(), QString("内部资料")); // kept
+        QCOMPARE(edited.at(0).toObject().value("size").toInt(), 80);
+        QCOMPARE(jsonOf("watermark list with choice").value("choice").toString(), QString("机密"));
+        QCOMPARE(jsonOf("watermark remove").value("definitions").toArray().size(), 0);
+
+        // The preview picture: the page's proportions, with the text drawn on white.
+        const QImage preview(m_dir.filePath("preview.png"));
+        QVERIFY(!preview.isNull());
+        QCOMPARE(preview.size(), QSize(596, 853));
+        bool drawn = false;
+        for (int y = 0; y < preview.height() && !drawn; ++y) {
+            for (int x = 0; x < preview.width() && !drawn; ++x)
+                drawn = qGray(preview.pixel(x, y)) < 128;
+        }
+        QVERIFY(drawn);
+        QCOMPARE(qGray(preview.pixel(0, 0)), 255);
+    }
+
+    void identity()
+    {
+        QVERIFY(jsonOf("identity show none").value("identity").isNull());
+        const QJsonObject stored = jsonOf("identity show").value("identity").toObject();
+        QCOMPARE(stored.value("user").toString(), QString("alice"));
+        QCOMPARE(stored.value("password").toString(), QString("********"));
+        QCOMPARE(stored.value("validityMinutes").toInt(), 60);
+        const Result &human = result("human identity show");
+        QVERIFY2(human.out.contains("password  ********\n"), human.out.constData());
+        for (const char *tag : {"identity show", "human identity show"})
+            QVERIFY(!result(tag).out.contains("s3cret"));
+    }
+
     void wifiScanListsNetworks()
     {
         const QJsonArray networks = jsonOf("wifi scan").value("networks").toArray();
@@ -498,7 +798,9 @@ private slots:
         QCOMPARE(program.exitCode, 0);
         QVERIFY(program.err.isEmpty());
         // Every command is listed, and the exit statuses are explained.
-        for (const char *command : {"list", "network show", "network set", "wifi scan", "wifi join"})
+        for (const char *command :
+             {"list", "network show", "network set", "wifi scan", "wifi join", "logs fetch", "logs show", "logs export",
+              "watermark list", "watermark preview", "identity set", "identity show"})
             QVERIFY2(program.out.contains(QByteArray("\n  ") + command + ' '), command);
         for (const char *status : {"0  done", "2  the command line is wrong", "4  no installed printer"})
             QVERIFY2(program.out.contains(status), status);

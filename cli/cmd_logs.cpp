@@ -1,0 +1,208 @@
+#include "cli/command.h"
+
+#include "flows/logflow.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace cli {
+
+namespace {
+
+constexpr int c_iMaxPerPage = 1000; // records on one page of "logs show"
+
+bool parseKind(Context &ctx, flow::LogKind &kind)
+{
+    const QString text = ctx.parser.value(QStringLiteral("kind"));
+    if (text == QLatin1String("print"))
+        kind = flow::LogKind::Print;
+    else if (text == QLatin1String("fault"))
+        kind = flow::LogKind::Fault;
+    else
+        return false;
+    return true;
+}
+
+const QCommandLineOption c_optKind(QStringLiteral("kind"), QStringLiteral("print or fault."), QStringLiteral("KIND"));
+
+Reply fetch(Context &ctx)
+{
+    const flow::LogFetchResult result =
+        flow::fetchLogs(ctx.printer, ctx.progress(QStringLiteral("打印机日志读取中......")));
+    Reply r = replyOf(result.outcome);
+    r.data.insert(QStringLiteral("printStored"), result.printStored);
+    r.data.insert(QStringLiteral("faultStored"), result.faultStored);
+    r.data.insert(QStringLiteral("printCount"), double(result.printCount));
+    r.data.insert(QStringLiteral("faultCount"), double(result.faultCount));
+    if (result.outcome.ok())
+        r.text = QStringLiteral("print records %1, fault records %2\n").arg(result.printCount).arg(result.faultCount);
+    return r;
+}
+
+Reply show(Context &ctx)
+{
+    flow::LogKind kind;
+    if (!parseKind(ctx, kind))
+        return usageError(QStringLiteral("--kind must be print or fault"));
+    bool ok = true;
+    const qlonglong page =
+        ctx.parser.isSet(QStringLiteral("page")) ? ctx.parser.value(QStringLiteral("page")).toLongLong(&ok) : 1;
+    if (!ok || page < 1)
+        return usageError(QStringLiteral("--page must be a number from 1"));
+    const int perPage = ctx.parser.isSet(QStringLiteral("per-page"))
+                            ? ctx.parser.value(QStringLiteral("per-page")).toInt(&ok)
+                            : flow::c_nLogPageSize;
+    if (!ok || perPage < 1 || perPage > c_iMaxPerPage)
+        return usageError(QStringLiteral("--per-page must be a number from 1 to %1").arg(c_iMaxPerPage));
+
+    const flow::LogPage p = flow::logPage(ctx.printer.Name, kind, page - 1, perPage);
+    Reply r = replyOf(p.outcome);
+    if (!p.outcome.ok())
+        return r;
+    QJsonArray records;
+    for (const QStringList &row : p.rows)
+        records.append(QJsonArray::fromStringList(row));
+    r.data.insert(QStringLiteral("columns"), QJsonArray::fromStringList(p.headers));
+    r.data.insert(QStringLiteral("records"), records);
+    r.data.insert(QStringLiteral("total"), double(p.total));
+    r.data.insert(QStringLiteral("page"), double(page));
+    r.data.insert(QStringLiteral("pages"), double(p.pageCount(perPage)));
+
+    r.text = p.headers.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    for (const QStringList &row : p.rows)
+        r.text += row.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    const qint64 first = (page - 1) * perPage;
+    // The range label of the log page: (first-last/total).
+    if (p.rows.isEmpty())
+        r.text += QStringLiteral("(0/%1)\n").arg(p.total);
+    else
+        r.text += QStringLiteral("(%1-%2/%3)\n").arg(first + 1).arg(first + p.rows.size()).arg(p.total);
+    return r;
+}
+
+QByteArray csvField(const QString &value)
+{
+    QByteArray bytes = value.toUtf8();
+    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
+        bytes.replace('"', "\"\"");
+        bytes = '"' + bytes + '"';
+    }
+    return bytes;
+}
+
+QByteArray csvLine(const QStringList &values)
+{
+    QByteArray line;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i)
+            line += ',';
+        line += csvField(values.at(i));
+    }
+    return line + "\r\n";
+}
+
+QByteArray jsonRecord(const QStringList &columns, const QStringList &values)
+{
+    QJsonObject o;
+    for (int i = 0; i < columns.size() && i < values.size(); ++i)
+        o.insert(columns.at(i), values.at(i));
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+Reply exportRecords(Context &ctx)
+{
+    flow::LogKind kind;
+    if (!parseKind(ctx, kind))
+        return usageError(QStringLiteral("--kind must be print or fault"));
+    const QString format = ctx.parser.value(QStringLiteral("format"));
+    if (format != QLatin1String("csv") && format != QLatin1String("json"))
+        return usageError(QStringLiteral("--format must be csv or json"));
+    const QString path = ctx.parser.value(QStringLiteral("output"));
+    if (path.isEmpty() && ctx.json)
+        return usageError(QStringLiteral("with --json the records go to a file: give -o FILE"));
+
+    // The file is written beside its name and put in place only when every record is in it.
+    QSaveFile file(path);
+    if (!path.isEmpty() && !file.open(QIODevice::WriteOnly)) {
+        Reply r = replyOf(flow::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString())));
+        return r;
+    }
+    bool writeFailed = false;
+    auto write = [&](const QByteArray &bytes) {
+        if (path.isEmpty())
+            ctx.console.write(bytes);
+        else if (file.write(bytes) != bytes.size())
+            writeFailed = true;
+        return !writeFailed;
+    };
+
+    const QStringList columns = flow::logExportColumns(kind);
+    const bool csv = format == QLatin1String("csv");
+    write(csv ? csvLine(columns) : QByteArray("[\n"));
+    bool first = true;
+    const flow::LogExportResult result = flow::exportLogs(ctx.printer.Name, kind, [&](const QStringList &values) {
+        QByteArray bytes = csv ? csvLine(values) : jsonRecord(columns, values);
+        if (!csv) {
+            bytes.prepend(first ? "  " : ",\n  ");
+            first = false;
+        }
+        return write(bytes);
+    });
+    if (!csv)
+        write(first ? QByteArray("]\n") : QByteArray("\n]\n"));
+    ctx.console.flush();
+
+    Reply r = replyOf(result.outcome);
+    r.data.insert(QStringLiteral("records"), double(result.records));
+    if (writeFailed || (!path.isEmpty() && result.outcome.ok() && !file.commit())) {
+        r.outcome = flow::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return r;
+    }
+    if (!path.isEmpty()) {
+        r.data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+        r.text = QStringLiteral("%1 records written to %2\n").arg(result.records).arg(path);
+    }
+    return r;
+}
+
+} // namespace
+
+QList<Command> logsCommands()
+{
+    Command fetchCmd;
+    fetchCmd.words = QStringLiteral("logs fetch");
+    fetchCmd.summary = QStringLiteral("Fetch the printer's print and fault logs into the log database.");
+    fetchCmd.printer = PrinterUse::Required;
+    fetchCmd.run = fetch;
+
+    Command showCmd;
+    showCmd.words = QStringLiteral("logs show");
+    showCmd.synopsis = QStringLiteral("--kind print|fault [--page N] [--per-page K]");
+    showCmd.summary = QStringLiteral("Show one page of the stored records, newest first.");
+    showCmd.printer = PrinterUse::Required;
+    showCmd.options << c_optKind
+                    << QCommandLineOption(QStringLiteral("page"), QStringLiteral("Page number, from 1 (default 1)."),
+                                          QStringLiteral("N"))
+                    << QCommandLineOption(QStringLiteral("per-page"),
+                                          QStringLiteral("Records per page (default %1).").arg(flow::c_nLogPageSize),
+                                          QStringLiteral("K"));
+    showCmd.run = show;
+
+    Command exportCmd;
+    exportCmd.words = QStringLiteral("logs export");
+    exportCmd.synopsis = QStringLiteral("--kind print|fault --format csv|json [-o FILE]");
+    exportCmd.summary = QStringLiteral("Write every stored record, oldest first, to standard output or a file.");
+    exportCmd.printer = PrinterUse::Required;
+    exportCmd.options << c_optKind
+                      << QCommandLineOption(QStringLiteral("format"), QStringLiteral("csv or json."),
+                                            QStringLiteral("FORMAT"))
+                      << QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                            QStringLiteral("Write to FILE (replaced only when complete)."),
+                                            QStringLiteral("FILE"));
+    exportCmd.run = exportRecords;
+    return {fetchCmd, showCmd, exportCmd};
+}
+
+} // namespace cli

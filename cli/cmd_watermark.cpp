@@ -1,0 +1,249 @@
+#include "cli/command.h"
+
+#include "flows/watermarkflow.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSaveFile>
+
+namespace cli {
+
+namespace {
+
+// Text sizes the watermark page offers.
+constexpr int c_iMinSize = 1;
+constexpr int c_iMaxSize = 288;
+// Default width of a preview picture (pixels); the height keeps the page's proportions.
+constexpr int c_iPreviewWidth = 596;
+constexpr int c_iMinPreviewWidth = 16;
+
+QJsonObject definitionObject(const Water::stWatermarkInfo &d)
+{
+    return {{QStringLiteral("name"), d.name},       {QStringLiteral("text"), d.text},
+            {QStringLiteral("size"), d.size},       {QStringLiteral("font"), d.font},
+            {QStringLiteral("density"), d.density}, {QStringLiteral("angle"), d.angle}};
+}
+
+Reply listReply(const flow::WatermarkListResult &result)
+{
+    Reply r = replyOf(result.outcome);
+    if (!result.ok())
+        return r;
+    QJsonArray definitions;
+    for (const Water::stWatermarkInfo &d : result.definitions) {
+        definitions.append(definitionObject(d));
+        r.text += d.name + QLatin1Char('\t') + d.text + QLatin1Char('\t') + QString::number(d.size) + QLatin1Char('\n');
+    }
+    r.data.insert(QStringLiteral("definitions"), definitions);
+    return r;
+}
+
+// --size, when given: false (with a usage reply) when it is no size the page offers.
+bool sizeOption(Context &ctx, int &size, Reply &error)
+{
+    if (!ctx.parser.isSet(QStringLiteral("size")))
+        return true;
+    bool ok = false;
+    size = ctx.parser.value(QStringLiteral("size")).toInt(&ok);
+    if (ok && size >= c_iMinSize && size <= c_iMaxSize)
+        return true;
+    error = usageError(QStringLiteral("--size must be a number from %1 to %2").arg(c_iMinSize).arg(c_iMaxSize));
+    return false;
+}
+
+Reply list(Context &ctx)
+{
+    Reply r = listReply(flow::watermarkList());
+    if (r.outcome.ok() && ctx.hasPrinter) {
+        const flow::WatermarkChoiceResult choice = flow::watermarkChoice(ctx.printer.Name);
+        if (!choice.ok())
+            return replyOf(choice.outcome);
+        r.data.insert(QStringLiteral("choice"), choice.definitionName);
+        r.text +=
+            QStringLiteral("%1 uses: %2\n")
+                .arg(ctx.printer.Name, choice.definitionName.isEmpty() ? QStringLiteral("无") : choice.definitionName);
+    }
+    if (r.outcome.ok() && r.text.isEmpty())
+        r.text = QStringLiteral("No watermark is defined.\n");
+    return r;
+}
+
+Reply add(Context &ctx)
+{
+    Water::stWatermarkInfo d;
+    Water::GetInitInfo(d);
+    d.name = ctx.parser.value(QStringLiteral("name"));
+    d.text = ctx.parser.value(QStringLiteral("text"));
+    Reply error;
+    int size = d.size;
+    if (!sizeOption(ctx, size, error))
+        return error;
+    d.size = size;
+    return listReply(flow::watermarkAdd(d));
+}
+
+const Water::stWatermarkInfo *findDefinition(const flow::WatermarkListResult &list, const QString &name)
+{
+    for (const Water::stWatermarkInfo &d : list.definitions) {
+        if (d.name == name)
+            return &d;
+    }
+    return nullptr;
+}
+
+Reply notFound(const QString &name)
+{
+    Reply r = replyOf(flow::failed(QString::fromUtf8(flow::c_szWatermarkNotFound)));
+    r.detail = QStringLiteral("no watermark is named \"%1\"").arg(name);
+    return r;
+}
+
+Reply edit(Context &ctx)
+{
+    const QString oldName = ctx.args.at(0);
+    const flow::WatermarkListResult current = flow::watermarkList();
+    if (!current.ok())
+        return replyOf(current.outcome);
+    const Water::stWatermarkInfo *d = findDefinition(current, oldName);
+    if (!d)
+        return notFound(oldName);
+    // What is not given keeps its stored value.
+    const QString name = ctx.parser.isSet(QStringLiteral("name")) ? ctx.parser.value(QStringLiteral("name")) : d->name;
+    const QString text = ctx.parser.isSet(QStringLiteral("text")) ? ctx.parser.value(QStringLiteral("text")) : d->text;
+    int size = d->size;
+    Reply error;
+    if (!sizeOption(ctx, size, error))
+        return error;
+    return listReply(flow::watermarkEdit(oldName, name, text, size));
+}
+
+Reply remove(Context &ctx)
+{
+    QStringList installed;
+    for (const stPrinterInfo &p : zorvex::readPrinterList(zorvex::printerListPath()))
+        installed << p.Name;
+    return listReply(flow::watermarkRemove(ctx.args.at(0), installed));
+}
+
+Reply use(Context &ctx)
+{
+    const bool none = ctx.parser.isSet(QStringLiteral("none"));
+    if (none != ctx.args.isEmpty())
+        return usageError(QStringLiteral("give a watermark name or --none"));
+    const QString name = none ? QString() : ctx.args.at(0);
+    Reply r = replyOf(flow::watermarkUse(ctx.printer, name));
+    r.data.insert(QStringLiteral("choice"), name);
+    return r;
+}
+
+Reply preview(Context &ctx)
+{
+    const QString name = ctx.args.at(0);
+    const QString path = ctx.parser.value(QStringLiteral("output"));
+    if (path.isEmpty())
+        return usageError(QStringLiteral("watermark preview needs -o FILE.png"));
+    int width = c_iPreviewWidth;
+    if (ctx.parser.isSet(QStringLiteral("width"))) {
+        bool ok = false;
+        width = ctx.parser.value(QStringLiteral("width")).toInt(&ok);
+        if (!ok || width < c_iMinPreviewWidth || width > int(flow::c_uWatermarkPageWidth))
+            return usageError(QStringLiteral("--width must be a number from %1 to %2")
+                                  .arg(c_iMinPreviewWidth)
+                                  .arg(flow::c_uWatermarkPageWidth));
+    }
+    const int height = int(qint64(width) * flow::c_uWatermarkPageHeight / flow::c_uWatermarkPageWidth);
+
+    const flow::WatermarkListResult current = flow::watermarkList();
+    if (!current.ok())
+        return replyOf(current.outcome);
+    const Water::stWatermarkInfo *d = findDefinition(current, name);
+    if (!d)
+        return notFound(name);
+    const QImage image = flow::watermarkPreview(*d, width, height);
+    if (image.isNull()) {
+        Reply r = replyOf(flow::failed(QString()));
+        r.detail = QStringLiteral("the watermark cannot be rendered (no text or no font)");
+        return r;
+    }
+    // The picture replaces the file only when it was written whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        Reply r = replyOf(flow::failed(QString()));
+        r.detail = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return r;
+    }
+    Reply r = replyOf(flow::succeeded());
+    r.data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+    r.data.insert(QStringLiteral("width"), image.width());
+    r.data.insert(QStringLiteral("height"), image.height());
+    r.text = QStringLiteral("%1 x %2 preview written to %3\n").arg(image.width()).arg(image.height()).arg(path);
+    return r;
+}
+
+const QCommandLineOption c_optSize(QStringLiteral("size"),
+                                   QStringLiteral("Text size, %1 to %2.").arg(c_iMinSize).arg(c_iMaxSize),
+                                   QStringLiteral("SIZE"));
+
+} // namespace
+
+QList<Command> watermarkCommands()
+{
+    Command listCmd;
+    listCmd.words = QStringLiteral("watermark list");
+    listCmd.summary = QStringLiteral("List the watermark definitions (and the printer's choice).");
+    listCmd.printer = PrinterUse::Optional;
+    listCmd.run = list;
+
+    Command addCmd;
+    addCmd.words = QStringLiteral("watermark add");
+    addCmd.synopsis = QStringLiteral("--name NAME --text TEXT [--size SIZE]");
+    addCmd.summary = QStringLiteral("Add a watermark definition.");
+    addCmd.options << QCommandLineOption(QStringLiteral("name"), QStringLiteral("Name, unique in the list."),
+                                         QStringLiteral("NAME"))
+                   << QCommandLineOption(QStringLiteral("text"), QStringLiteral("The watermark's text."),
+                                         QStringLiteral("TEXT"))
+                   << c_optSize;
+    addCmd.run = add;
+
+    Command editCmd;
+    editCmd.words = QStringLiteral("watermark edit");
+    editCmd.synopsis = QStringLiteral("NAME [--name NEW] [--text TEXT] [--size SIZE]");
+    editCmd.summary = QStringLiteral("Change a watermark definition; what is not given stays.");
+    editCmd.options << QCommandLineOption(QStringLiteral("name"), QStringLiteral("New name."), QStringLiteral("NEW"))
+                    << QCommandLineOption(QStringLiteral("text"), QStringLiteral("New text."), QStringLiteral("TEXT"))
+                    << c_optSize;
+    editCmd.minArgs = editCmd.maxArgs = 1;
+    editCmd.run = edit;
+
+    Command removeCmd;
+    removeCmd.words = QStringLiteral("watermark remove");
+    removeCmd.synopsis = QStringLiteral("NAME");
+    removeCmd.summary = QStringLiteral("Remove a watermark definition no installed printer uses.");
+    removeCmd.minArgs = removeCmd.maxArgs = 1;
+    removeCmd.run = remove;
+
+    Command useCmd;
+    useCmd.words = QStringLiteral("watermark use");
+    useCmd.synopsis = QStringLiteral("NAME|--none");
+    useCmd.summary = QStringLiteral("Print the printer's jobs with this watermark (or none).");
+    useCmd.printer = PrinterUse::Required;
+    useCmd.options << QCommandLineOption(QStringLiteral("none"), QStringLiteral("No watermark."));
+    useCmd.maxArgs = 1;
+    useCmd.run = use;
+
+    Command previewCmd;
+    previewCmd.words = QStringLiteral("watermark preview");
+    previewCmd.synopsis = QStringLiteral("NAME -o FILE.png [--width W]");
+    previewCmd.summary = QStringLiteral("Write a picture of a page printed with the watermark.");
+    previewCmd.options << QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                                             QStringLiteral("The PNG file to write."), QStringLiteral("FILE"))
+                       << QCommandLineOption(
+                              QStringLiteral("width"),
+                              QStringLiteral("Picture width in pixels (default %1).").arg(c_iPreviewWidth),
+                              QStringLiteral("W"));
+    previewCmd.minArgs = previewCmd.maxArgs = 1;
+    previewCmd.run = preview;
+    return {listCmd, addCmd, editCmd, removeCmd, useCmd, previewCmd};
+}
+
+} // namespace cli
