@@ -48,6 +48,22 @@ e2e_stop() {
     e2e_finish
     trap - EXIT
 }
+# Waits (at most $1 seconds) until the waiting box of a running flow has closed: the tool's only window without
+# buttons, one line of text, far lower than any message box.
+e2e_wait_flow_end() {
+    local deadline=$((SECONDS + $1)) w busy
+    while [ $SECONDS -lt $deadline ]; do
+        busy=
+        for w in $(e2e_windows); do
+            [ "$w" = "$E2E_WIN" ] && continue
+            eval "$(xdotool getwindowgeometry --shell "$w")"
+            [ "$HEIGHT" -lt 80 ] && busy=1
+        done
+        [ -z "$busy" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 journal_has() {
     grep -Eq "^$1 $2" "$E2E_JOURNAL" || fail "printer $1 received no request matching $2"
 }

@@ -12,10 +12,12 @@ SENT="清洁任务已发送，请查看打印机，在清洁完成前，请勿�
 e2e_screenshot "$E2E_OUT/start.png"
 e2e_click $CLEAN # only the cleaning page has a button here
 e2e_expect_message "$CONFIRM" "" "Tab space" || fail "no confirmation before cleaning"
+e2e_wait_flow_end 30 || fail "the cleaning did not end"
 e2e_expect_message "$SENT" || fail "cleaning not sent"
 e2e_screenshot "$E2E_OUT/after-clean.png" # the button now reads 重新清洗
 e2e_click $CLEAN
 e2e_expect_message "$CONFIRM" "" "Tab space" || fail "no confirmation before the repeated cleaning"
+e2e_wait_flow_end 30 || fail "the repeated cleaning did not end"
 e2e_expect_message "$SENT" || fail "repeated cleaning not sent"
 
 # A second start while this one runs.
@@ -43,6 +45,7 @@ xdotool windowfocus --sync "$E2E_WIN" 2>/dev/null || true
 e2e_key Escape
 e2e_click $NET_BUTTON
 e2e_click $READ
+e2e_wait_flow_end 30 || fail "the network read did not end"
 e2e_no_message || fail "the network read after Escape showed a message"
 e2e_screenshot "$E2E_OUT/network-after-escape.png"
 e2e_stop
