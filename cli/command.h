@@ -93,6 +93,8 @@ const QList<Command> &commands();
 QList<Command> listCommands();
 QList<Command> networkCommands();
 QList<Command> wifiCommands();
+QList<Command> maintCommands();
+QList<Command> netsecCommands();
 QList<Command> logsCommands();
 QList<Command> watermarkCommands();
 QList<Command> identityCommands();

@@ -6,8 +6,8 @@ const QList<Command> &commands()
 {
     static const QList<Command> all = [] {
         QList<Command> list;
-        list << listCommands() << networkCommands() << wifiCommands() << logsCommands() << watermarkCommands()
-             << identityCommands();
+        list << listCommands() << networkCommands() << wifiCommands() << maintCommands() << netsecCommands()
+             << logsCommands() << watermarkCommands() << identityCommands();
         return list;
     }();
     return all;

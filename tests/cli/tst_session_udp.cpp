@@ -201,6 +201,58 @@ const QList<Call> &jsonCalls()
          {}},
         {"identity set no password", {"identity", "set", "-p", "Other-USB", "--user", "a"}, 2, {}, nullptr, {}},
         {"identity show", {"identity", "show"}, 0, {}, "", {"identity"}},
+        {"clean",
+         {"clean", "-p", "TQ-101-USB"},
+         0,
+         {},
+         "清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。",
+         {}},
+        {"clean repeat",
+         {"clean", "--repeat", "-p", "TQ-101-USB"},
+         0,
+         {},
+         "清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。",
+         {}},
+        {"clean network printer",
+         {"clean", "-p", "TQ-105-Net"},
+         0,
+         {},
+         "清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。",
+         {}},
+        {"clean model outside the catalogue", {"clean", "-p", "Other-USB"}, 3, {}, "不支持该打印机型号！", {}},
+        {"align print",
+         {"align", "print", "-p", "TQ-108-USB"},
+         0,
+         {},
+         "校准任务已发送，请查看打印机，在校准完成前，请勿执行其他动作。",
+         {}},
+        {"align set",
+         {"align", "set", "-p", "TQ-108-USB", "-6", "0", "1", "2", "3", "4", "6"},
+         0,
+         {},
+         "已完成校准。",
+         {"values"}},
+        {"align set out of range",
+         {"align", "set", "-p", "TQ-108-USB", "7", "0", "0", "0", "0", "0", "0"},
+         2,
+         {},
+         nullptr,
+         {}},
+        {"align set not a number",
+         {"align", "set", "-p", "TQ-108-USB", "x", "0", "0", "0", "0", "0", "0"},
+         2,
+         {},
+         nullptr,
+         {}},
+        {"align set too few values", {"align", "set", "-p", "TQ-108-USB", "1", "2", "3"}, 2, {}, nullptr, {}},
+        {"netsec show", {"netsec", "show", "-p", "TQ-101-USB"}, 3, {}, "不支持该打印机型号！", {}},
+        {"netsec on", {"netsec", "on", "-p", "TQ-108-USB"}, 3, {}, "不支持该打印机型号！", {}},
+        {"netsec off network printer",
+         {"netsec", "off", "-p", "TQ-105-Net"},
+         3,
+         {},
+         "请选择通过USB连接的打印机进行操作！",
+         {}},
         {"wifi scan", {"wifi", "scan", "-p", "TQ-101-USB"}, 0, {}, "", {"networks"}},
         {"wifi scan LX model", {"wifi", "scan", "-p", "TQ-108-USB"}, 3, {}, "该机型不支持WIFI！", {}},
         {"wifi scan network printer",
@@ -728,6 +780,38 @@ private slots:
         QVERIFY2(human.out.contains("password  ********\n"), human.out.constData());
         for (const char *tag : {"identity show", "human identity show"})
             QVERIFY(!result(tag).out.contains("s3cret"));
+    }
+
+    // The maintenance commands reached the printers as the pages send them.
+    void maintenanceCommandsSent_data()
+    {
+        QTest::addColumn<QString>("printer");
+        QTest::addColumn<QString>("request");
+        QTest::newRow("cleaning") << "SIM101A"
+                                  << "a5000750e02e02010101";
+        QTest::newRow("repeated cleaning") << "SIM101A"
+                                           << "a5000850e02e0201011202";
+        QTest::newRow("cleaning over the network") << "udp"
+                                                   << "a5000750e02e02010101";
+        QTest::newRow("alignment page") << "SIM108A"
+                                        << "a5000750e02e02010143";
+        // Rows 1-6 times 8, row 7 times 512: -6 0 1 2 3 4 6.
+        QTest::newRow("alignment values") << "SIM108A"
+                                          << "a5002450e02e110000000d"
+                                             "ffffffd0000000000000000800000010000000180000002000000c00";
+    }
+    void maintenanceCommandsSent()
+    {
+        QFETCH(QString, printer);
+        QFETCH(QString, request);
+        QVERIFY2(journal(printer).contains(request), qPrintable(journal(printer).join('\n')));
+        // A value out of range sends nothing: the values command went out once.
+        if (QTest::currentDataTag() == QByteArray("alignment values")) {
+            int values = 0;
+            for (const QString &r : journal("SIM108A"))
+                values += r.startsWith("a5002450e02e11") ? 1 : 0;
+            QCOMPARE(values, 1);
+        }
     }
 
     void wifiScanListsNetworks()

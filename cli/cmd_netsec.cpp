@@ -1,0 +1,50 @@
+#include "cli/command.h"
+
+#include "flows/netsecflow.h"
+
+namespace cli {
+
+namespace {
+
+Reply show(Context &ctx)
+{
+    const flow::NetSecReadResult result = flow::readNetSecurity(ctx.printer);
+    Reply r = replyOf(result);
+    if (result.ok()) {
+        const QString state = result.sec.iNetSecStatus == 1 ? QStringLiteral("on") : QStringLiteral("off");
+        r.data.insert(QStringLiteral("protection"), state);
+        r.text = QStringLiteral("protection %1\n").arg(state);
+    }
+    return r;
+}
+
+Reply switchOn(Context &ctx)
+{
+    return replyOf(flow::writeNetSecurity(ctx.printer, 1));
+}
+
+Reply switchOff(Context &ctx)
+{
+    return replyOf(flow::writeNetSecurity(ctx.printer, 0));
+}
+
+Command command(const char *words, const char *summary, Handler run)
+{
+    Command c;
+    c.words = QLatin1String(words);
+    c.summary = QLatin1String(summary);
+    c.printer = PrinterUse::Required;
+    c.run = run;
+    return c;
+}
+
+} // namespace
+
+QList<Command> netsecCommands()
+{
+    return {command("netsec show", "Read whether the printer's network security protection is on.", show),
+            command("netsec on", "Switch the protection on: the printer's network is closed.", switchOn),
+            command("netsec off", "Switch the protection off: the printer's network may be used.", switchOff)};
+}
+
+} // namespace cli
