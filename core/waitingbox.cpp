@@ -22,8 +22,11 @@ void WaitingBox::Counter::set(const QString &text)
 
 QString WaitingBox::Counter::get() const
 {
+    // A copy of its own, not a second reference to the worker's text: the worker frees that text on its next
+    // set(), and the reference count that orders the free against the box's reads lives inside the Qt library,
+    // where the thread checker of the test runs cannot see it. Under the lock the copy is plainly ordered.
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_text;
+    return QString(m_text.constData(), m_text.size());
 }
 
 WaitingBox::WaitingBox(const QString &text, QWidget *parent) : QDialog(parent), m_text(text)
