@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build-tsan}
 tests=(audit_lz5 audit_auditlog sim_lz5encoder audit_auditform_usb flows_logflow_usb faults_logs_usb watermark_page
        watermark_renderer flows_netflow_usb flows_wififlow_usb flows_netsecflow_usb
-       flows_maintflow_udp_usb pages_netform_usb pages_wificonfform_usb pages_netsecurityform_usb
+       pages_netform_usb pages_wificonfform_usb pages_netsecurityform_usb
        pages_maintpages_usb)
 targets=()
 for t in "${tests[@]}"; do targets+=("tst_$t"); done
