@@ -31,11 +31,12 @@ constexpr unsigned c_nRunMask3 = 0x07;  // 3-bit literal-length field (tokens 0x
 // whose output starts more than c_nFastOutput bytes before the output bound, with at most c_nFastCopy literals
 // (read with at most one extension byte). For such a sequence every bound check of the careful path holds by
 // these two distances alone: the literals are copied as c_nFastCopy bytes, a match of at most c_nFastCopy bytes
-// likewise, and the offset word and the first match-length extension byte are inside the input. From the
-// position after the token:
+// likewise (one of a period below 16 as at most c_nFastCopy + 15), and the offset word and the first
+// match-length extension byte are inside the input. From the position after the token:
 //   input:  extension 1 + literals 32 + tail 6 = 39; extension 1 + literals 32 + offset word 4 = 37;
 //           extension 1 + literals 32 + offset 3 + match extension 1 + 5 = 42 <= 48
-//   output: literals 32 + margin 8 = 40; literals 32 + match 32 (copied as 32) + reserved tail 5 = 69 <= 80
+//   output: literals 32 + margin 8 = 40; literals 32 + match 32 (copied as 32) + reserved tail 5 = 69 <= 80;
+//           literals 32 + match of a short period (copied as up to 47) = 79 < 80
 constexpr size_t c_nFastCopy = 32;
 constexpr ptrdiff_t c_nFastInput = 48;
 constexpr ptrdiff_t c_nFastOutput = 80;
@@ -88,6 +89,25 @@ constexpr TokenTable makeTokenTable()
 
 constexpr TokenTable c_tokens = makeTokenTable();
 
+// Input bytes a sequence takes after its token when its literal length has no extension byte: the literals,
+// the offset bytes and the first match-length extension byte (when the match field is 7).
+struct AdvanceTable
+{
+    uint8_t bytes[256];
+};
+
+constexpr AdvanceTable makeAdvanceTable()
+{
+    AdvanceTable table{};
+    for (unsigned t = 0; t < 256; ++t) {
+        const TokenInfo &info = c_tokens.token[t];
+        table.bytes[t] = uint8_t(info.literals + info.offsetBytes + (info.matchMore & 1));
+    }
+    return table;
+}
+
+constexpr AdvanceTable c_advance = makeAdvanceTable();
+
 inline void copy8(unsigned char *dst, const unsigned char *src)
 {
     std::memcpy(dst, src, 8);
@@ -120,6 +140,51 @@ inline void copyPieces(unsigned char *dst, const unsigned char *src, ptrdiff_t l
         dst += 16;
         src += 16;
     } while (dst < end);
+}
+
+// Multipliers that repeat a pattern of 1 to 7 bytes, held in the low bytes of a word, over the whole word.
+struct RepeatTable
+{
+    uint64_t factor[8];
+};
+
+constexpr RepeatTable makeRepeatTable()
+{
+    RepeatTable table{};
+    for (unsigned period = 1; period < 8; ++period)
+        for (unsigned at = 0; at < 8; at += period)
+            table.factor[period] |= uint64_t(1) << (8 * at);
+    return table;
+}
+
+constexpr RepeatTable c_repeat = makeRepeatTable();
+
+// Copies a match of at most c_nFastCopy bytes whose offset is below 16, so that it repeats the offset bytes
+// before dst; there is room for c_nFastCopy + 15 bytes from dst. The pattern is built in registers from those
+// bytes and stored at multiples of its period: no load waits for a store of this match. Words are read and
+// written little-endian, as the offsets are.
+inline void copyShortPeriod(unsigned char *dst, size_t offset, ptrdiff_t len)
+{
+    const unsigned char *const src = dst - offset;
+    unsigned char *const end = dst + len;
+    uint64_t low;
+    std::memcpy(&low, src, 8); // bytes from offset on are not the pattern's (they lie at dst and after)
+    if (offset >= 8) {
+        // Bytes 8-15 of the pattern: those of src up to the period, then its start again.
+        uint64_t high;
+        std::memcpy(&high, src + 8, 8);
+        const unsigned shift = unsigned(offset - 8) * 8;
+        high = (high & ((uint64_t(1) << shift) - 1)) | (low << shift);
+        for (unsigned char *d = dst; d < end; d += offset) {
+            std::memcpy(d, &low, 8);
+            std::memcpy(d + 8, &high, 8);
+        }
+        return;
+    }
+    low = (low & ((uint64_t(1) << (8 * offset)) - 1)) * c_repeat.factor[offset];
+    const size_t step = 8 - 8 % offset; // the largest multiple of the period in a word
+    for (unsigned char *d = dst; d < end; d += step)
+        std::memcpy(d, &low, 8);
 }
 
 // Copies a match of len bytes from offset bytes back, with all checks done: it ends at least c_nLastLiterals
@@ -210,51 +275,70 @@ int LZ5_decompress_safe(const char *source, char *dest, int compressedSize, int 
     uint32_t offset;
     uint32_t word;
     unsigned s;
+    unsigned token;
+    ptrdiff_t advance;
 
     for (;;) {
-        info = &c_tokens.token[*ip++];
+        token = *ip++;
+        info = &c_tokens.token[token];
         litLen = info->literals;
 
         if (ip <= ipFast && op < opFast) {
+            // The input taken by the sequence, from the byte after the token to the next token, comes from a
+            // byte table indexed by the token itself: the next token's position waits for that one load only.
+            advance = c_advance.bytes[token];
+            const unsigned char *literal = ip;
             if (info->literalMore) {
-                s = *ip++;
+                s = *ip;
+                literal = ip + 1;
                 litLen += s;
+                ip += s + 1; // so that only the table's bytes are added once they are known
                 if (s == 255) {
+                    ip = literal;
                     runMask = info->literals;
                     goto literalExtension; // more extension bytes; ip is still far before the end
                 }
-                if (size_t(litLen) > c_nFastCopy)
+                if (size_t(litLen) > c_nFastCopy) {
+                    ip = literal;
                     goto literals;
+                }
             }
-            copy16(op, ip);
-            copy16(op + 16, ip + 16);
+            copy16(op, literal);
+            if (litLen > 16)
+                copy16(op + 16, literal + 16);
             op += litLen;
-            ip += litLen;
+            const unsigned char *const literalEnd = literal + litLen;
+            ip += advance;
 
             // The offset word and the first match-length extension byte are read whether the token has them or
             // not (they lie inside the input here), and the token's table entry masks them: a log's mix of token
             // forms makes branches on them hard to predict.
-            std::memcpy(&word, ip, sizeof word);
+            std::memcpy(&word, literalEnd, sizeof word);
             offset = (word & info->offsetMask) | info->offsetHigh | (lastOffset & info->repeatMask);
-            ip += info->offsetBytes;
             lastOffset = offset;
-            if (size_t(offset) - 1 >= size_t(op - out)) // offset 0, or a start before the output
+            if (size_t(offset) - 1 >= size_t(op - out)) { // offset 0, or a start before the output
+                ip = literalEnd + info->offsetBytes;
                 goto fault;
+            }
 
-            s = *ip & info->matchMore;
+            s = literalEnd[info->offsetBytes] & info->matchMore;
             matchLen = info->match + s;
-            ip += info->matchMore & 1;
             if (s == 255)
                 goto matchExtension;
             matchLen += c_nMinMatch;
-            if (size_t(matchLen) <= c_nFastCopy && offset >= 16) {
-                const unsigned char *match = op - offset;
-                copy16(op, match);
-                copy16(op + 16, match + 16);
+            if (size_t(matchLen) <= c_nFastCopy) {
+                if (offset >= 16) {
+                    const unsigned char *match = op - offset;
+                    copy16(op, match);
+                    if (matchLen > 16)
+                        copy16(op + 16, match + 16);
+                } else {
+                    copyShortPeriod(op, offset, matchLen);
+                }
                 op += matchLen;
                 continue;
             }
-            goto matchChecked; // a long match, or a short period
+            goto matchChecked; // a long match
         }
 
         // Careful path, near an end of either buffer.

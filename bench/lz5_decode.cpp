@@ -99,19 +99,26 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-// Fastest CPU time of one call of work, over rounds of at least 50 ms each.
+// Fastest CPU time of one call of work, over rounds of at least 50 ms each. The clock is read once per batch of
+// calls, the batch doubling until it lasts a millisecond: reading a thread's CPU time is a system call (over a
+// microsecond on a virtual machine), as long as decoding a small block.
 struct Timer
 {
     double best = 1e30;
     void round(const std::function<void()> &work)
     {
         long long calls = 0;
+        long long batch = 1;
         const double start = cpuNow();
         double now = start;
         do {
-            work();
-            ++calls;
+            const double batchStart = now;
+            for (long long i = 0; i < batch; ++i)
+                work();
+            calls += batch;
             now = cpuNow();
+            if (now - batchStart < 0.001)
+                batch *= 2;
         } while (now - start < 0.05 || calls < 3);
         best = std::min(best, (now - start) / double(calls));
     }
