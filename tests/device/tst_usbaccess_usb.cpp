@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "device/UtilLibusb.h"
+#include "tests/support/filemodes.h"
 #include "tests/support/testprefix.h"
 
 #include <QtTest>
@@ -20,32 +21,6 @@ namespace {
 constexpr int c_vid = 0x2C7E;
 constexpr int c_pid = 0xAC;
 
-// Root opens any file whatever its mode; without these two capabilities (of this thread only, kept in the
-// permitted set so they come back) it meets the file modes as an ordinary user does.
-class FileModesApply
-{
-public:
-    FileModesApply()
-    {
-        if (::geteuid() != 0)
-            return;
-        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
-        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH);
-        m_ok = m_ok && ::syscall(SYS_capset, &m_header, lowered) == 0;
-    }
-    ~FileModesApply()
-    {
-        if (::geteuid() == 0 && m_ok)
-            ::syscall(SYS_capset, &m_header, m_saved);
-    }
-    bool ok() const { return ::geteuid() != 0 || m_ok; }
-
-private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2] = {};
-    bool m_ok = false;
-};
 
 QString textAfterExchange(const QString &serial, int *code)
 {
@@ -86,7 +61,7 @@ private slots:
         int code = 0;
         QString text;
         {
-            FileModesApply modes;
+            testsupport::FileModesApply modes;
             QVERIFY(modes.ok());
             text = textAfterExchange("SIMACC1", &code);
         }
