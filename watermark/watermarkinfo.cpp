@@ -2,9 +2,9 @@
 
 #include "watermark/watermark.h"
 
-#include <QFile>
+#include "core/privateini.h"
+
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <memory>
@@ -47,45 +47,6 @@ zorvex::FileError privateCopyError(const QString &what)
     return error;
 }
 
-// The settings class works on a private copy in a directory of the user's own (mode 0700): it follows links,
-// renames over targets and leaves lock files, none of which may happen in the shared directory.
-class PrivateIni
-{
-public:
-    explicit PrivateIni(const QByteArray &contents)
-    {
-        if (!m_dir.isValid())
-            return;
-        const QString path = m_dir.filePath(QStringLiteral("copy.ini"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
-            return;
-        file.close();
-        m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
-        m_settings->setIniCodec("UTF-8");
-    }
-
-    bool isValid() const { return m_settings != nullptr; }
-    QSettings &settings() { return *m_settings; }
-
-    // The file as the settings class writes it.
-    bool contents(QByteArray &bytes)
-    {
-        m_settings->sync();
-        if (m_settings->status() != QSettings::NoError)
-            return false;
-        QFile file(m_settings->fileName());
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        bytes = file.readAll();
-        return true;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_settings;
-};
-
 // Reads one of the INI files; a missing file reads as empty, a missing directory is an error (nothing can be
 // stored either).
 zorvex::FileError readIni(const char *name, QByteArray &contents)
@@ -100,7 +61,7 @@ zorvex::FileError readIni(const char *name, QByteArray &contents)
     return error;
 }
 
-zorvex::FileError writeIni(const char *name, PrivateIni &ini)
+zorvex::FileError writeIni(const char *name, zorvex::PrivateIni &ini)
 {
     QByteArray contents;
     if (!ini.contents(contents))
@@ -109,13 +70,13 @@ zorvex::FileError writeIni(const char *name, PrivateIni &ini)
 }
 
 // The choice of every printer in printer_cfg.ini, or the error that prevented reading it.
-zorvex::FileError readChoices(std::unique_ptr<PrivateIni> &ini)
+zorvex::FileError readChoices(std::unique_ptr<zorvex::PrivateIni> &ini)
 {
     QByteArray contents;
     const zorvex::FileError error = readIni(c_szPrinterCfgIni, contents);
     if (!error.ok())
         return error;
-    ini = std::make_unique<PrivateIni>(contents);
+    ini = std::make_unique<zorvex::PrivateIni>(contents);
     if (!ini->isValid())
         return privateCopyError(QStringLiteral("private copy of %1").arg(QString::fromLatin1(c_szPrinterCfgIni)));
     ini->settings().beginGroup(QString::fromUtf8(c_szPrinterGroup));
@@ -152,7 +113,7 @@ QList<stWatermarkInfo> ReadWatermarkInfoList(zorvex::FileError *error)
     QByteArray contents;
     zorvex::FileError result = readIni(c_szListIni, contents);
     if (result.ok() && !contents.isEmpty()) {
-        PrivateIni ini(contents);
+        zorvex::PrivateIni ini(contents);
         if (!ini.isValid()) {
             result = privateCopyError(QStringLiteral("private copy of %1").arg(QString::fromLatin1(c_szListIni)));
         } else {
@@ -190,7 +151,7 @@ zorvex::FileError WriteWatermarkInfoList(const QList<stWatermarkInfo> &list)
             error = zorvex::FileError();
         return error;
     }
-    PrivateIni ini{QByteArray()};
+    zorvex::PrivateIni ini{QByteArray()};
     if (!ini.isValid())
         return privateCopyError(QStringLiteral("private copy of %1").arg(QString::fromLatin1(c_szListIni)));
     QSettings &settings = ini.settings();
@@ -214,7 +175,7 @@ zorvex::FileError WriteWatermarkInfoList(const QList<stWatermarkInfo> &list)
 
 QString ReadWatermarkSelect(const QString &printerName, zorvex::FileError *error)
 {
-    std::unique_ptr<PrivateIni> ini;
+    std::unique_ptr<zorvex::PrivateIni> ini;
     const zorvex::FileError result = readChoices(ini);
     if (error)
         *error = result;
@@ -239,7 +200,7 @@ void ConfigureWatermark(CWatermark &watermark, const stWatermarkInfo &info)
 zorvex::FileError WriteWatermarkSelect(const QString &printerName, const stWatermarkInfo &info)
 {
     // Read first: a choice file that cannot be read is not replaced by one that has lost the other printers.
-    std::unique_ptr<PrivateIni> ini;
+    std::unique_ptr<zorvex::PrivateIni> ini;
     zorvex::FileError error = readChoices(ini);
     if (!error.ok())
         return error;
@@ -259,7 +220,7 @@ zorvex::FileError WriteWatermarkSelect(const QString &printerName, const stWater
 
 bool IsWatermarkInUse(const QString &name, const QStringList &printerNames, zorvex::FileError *error)
 {
-    std::unique_ptr<PrivateIni> ini;
+    std::unique_ptr<zorvex::PrivateIni> ini;
     const zorvex::FileError result = readChoices(ini);
     if (error)
         *error = result;
