@@ -1,14 +1,17 @@
 #include "core/printerinfo.h"
 
 #include "core/paths.h"
+#include "core/privateini.h"
+#include "core/safefile.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 // Count is read as written, but a value far above the groups present would only add empty records; stop a
 // little past the last group so a corrupt Count cannot make the loop or the list unbounded.
 constexpr int c_iCountMargin = 16;
+// A list of a few printers is a few KiB; a larger file is none of the driver's.
+constexpr qint64 c_llMaxListSize = 1024 * 1024;
 } // namespace
 
 void InitStPrinterInfo(stPrinterInfo &info)
@@ -30,11 +33,16 @@ QString printerListPath()
 QList<stPrinterInfo> readPrinterList(const QString &path)
 {
     QList<stPrinterInfo> list;
-    if (!QFileInfo::exists(path))
+    // The list lies under the install prefix: read as bytes through the shared-directory checks (no link, no
+    // FIFO, no file another user may change), parsed on a private copy. A missing or refused list lists nothing.
+    const QFileInfo where(path);
+    QByteArray contents;
+    if (!zorvex::readSharedFile(where.path(), where.fileName(), contents, c_llMaxListSize).ok())
         return list;
-
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
+    PrivateIni ini(contents);
+    if (!ini.isValid())
+        return list;
+    QSettings &settings = ini.settings();
     const int count = settings.value(QStringLiteral("Main/Count")).toInt();
     const int limit = qMin(count, settings.childGroups().size() + c_iCountMargin);
     for (int i = 0; i < limit; ++i) {

@@ -1,11 +1,14 @@
 #include "core/baseform.h"
 #include "core/netutil.h"
+#include "core/printerinfo.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 // A page that records what the selector reports while it is refilled.
@@ -86,6 +89,36 @@ private slots:
         QVERIFY(timer.elapsed() < 5000);
         QVERIFY(list.size() >= 1 && list.size() < 100);
         QCOMPARE(list.first().Name, QStringLiteral("a"));
+    }
+
+    // The list lies in the shared prefix: whatever is planted at its name lists nothing, at once, and a link's
+    // target is never read.
+    void plantedListIsRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link") << "link";
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("writable by others") << "0666";
+    }
+    void plantedListIsRefused()
+    {
+        QFETCH(QString, kind);
+        testsupport::writePrinterList("[Main]\nCount=1\n[printer_0]\nName=a\n");
+        const QString path = zorvex::printerListPath();
+        if (kind == "0666") {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(0x6666)));
+        } else {
+            const QString elsewhere = path + ".elsewhere";
+            QVERIFY(QFile::rename(path, elsewhere));
+            if (kind == "link")
+                QVERIFY(QFile::link(elsewhere, path));
+            else
+                QCOMPARE(::mkfifo(path.toLocal8Bit().constData(), 0644), 0);
+        }
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(BaseForm::GetPrinterInfo().isEmpty());
+        QVERIFY(timer.elapsed() < 5000);
     }
 
     void refreshReplacesListBeforeSelector()
