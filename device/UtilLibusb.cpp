@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace usbdetail;
 
 namespace {
@@ -413,6 +417,24 @@ constexpr int c_iPacketDataOffset = 33;   // file data of the packet
 // of the simulated printer, 1 GiB in packets that fill the receive buffer.
 constexpr int c_iMaxDownloadPackets = 16384;
 
+// The download's local file, emptied for writing: never through a link, never a FIFO or device that could hold
+// the download for ever, only a regular file; a new one is private to the user (0600).
+FILE *openDownloadFile(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    FILE *out = ::fdopen(fd, "wb");
+    if (!out)
+        ::close(fd);
+    return out;
+}
+
 } // namespace
 
 int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, const std::string &localPath,
@@ -426,7 +448,7 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
         XLOG("*** init_libusb failed! \n");
         return USB_ERR_INIT;
     }
-    FILE *out = std::fopen(localPath.c_str(), "wb");
+    FILE *out = openDownloadFile(localPath);
     if (!out) {
         XLOG("*** Failed to open file: %s \n", localPath.c_str());
         libusb_exit(nullptr);

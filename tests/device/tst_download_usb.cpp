@@ -8,6 +8,8 @@
 
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <zlib.h>
 
 using sim::Bytes;
@@ -217,6 +219,46 @@ private slots:
         QCOMPARE(p.claimCount(), 0);
         QVERIFY(logText().contains(QString("*** Failed to open file: %1 \n").arg(QString::fromStdString(path))));
         QVERIFY(!logText().contains("*** success!"));
+    }
+
+    // Something planted at the local file's name is never written through and never waited on.
+    void plantedLocalFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("fifo") << "fifo";
+    }
+    void plantedLocalFile()
+    {
+        QFETCH(QString, kind);
+        sim::Printer &p = m_tb.attach(c_vid, c_pid, "LOG1");
+        const QString target = m_dir.filePath("target");
+        const QString planted = m_dir.filePath("planted.lz5");
+        QFile::remove(target);
+        QFile::remove(planted);
+        if (kind == "link") {
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::WriteOnly) && t.write("keep") == 4);
+            t.close();
+        }
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(planted.toLocal8Bit().constData(), 0600), 0);
+        else
+            QVERIFY(QFile::link(target, planted));
+
+        int got = 12345;
+        QCOMPARE(USBSendRecvDataLoop(c_vid, c_pid, c_port, &got, planted.toStdString(), c_remote), -9);
+        QVERIFY(p.requests().empty());
+        if (kind == "link") {
+            QFile t(target);
+            QVERIFY(t.open(QIODevice::ReadOnly));
+            QCOMPARE(t.readAll(), QByteArray("keep"));
+        } else if (kind == "dangling") {
+            QVERIFY(!QFileInfo::exists(target));
+        }
+        QFile::remove(planted);
+        QFile::remove(target);
     }
 
     void earlyFailures_data()
