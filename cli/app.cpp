@@ -205,6 +205,8 @@ int exitCodeOf(flow::Status status)
         return c_iExitNoPrinter;
     case flow::Status::Invalid:
         return c_iExitUsage;
+    case flow::Status::Cancelled:
+        return c_iExitFailed;
     }
     return c_iExitFailed;
 }

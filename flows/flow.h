@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/cancel.h"
+
 #include <QString>
 
 #include <functional>
@@ -14,8 +16,13 @@ enum class Status
     Failed,      // the printer refused, the exchange failed, or a file could not be written
     Unsupported, // the printer's model or connection does not offer this feature
     NoPrinter,   // no printer was chosen, or no installed printer has the name given
-    Invalid      // a value given is not acceptable (nothing was sent)
+    Invalid,     // a value given is not acceptable (nothing was sent)
+    Cancelled    // stopped by the user or a deadline before it ended
 };
+
+// Handed to a long flow by its caller; the flow checks it between exchanges and its waits end early once it is
+// cancelled. A default token is never cancelled.
+using Cancel = zorvex::CancelToken;
 
 struct Outcome
 {
@@ -36,6 +43,10 @@ inline Outcome failed(const QString &message)
 inline Outcome unsupported(const QString &message)
 {
     return {Status::Unsupported, message};
+}
+inline Outcome cancelled(const QString &message = QStringLiteral("操作已取消。"))
+{
+    return {Status::Cancelled, message};
 }
 
 // Reports how far a long flow has come (e.g. "3/30" polls, or a byte count), as a short text shown beside the
