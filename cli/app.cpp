@@ -17,8 +17,9 @@ namespace {
 const QCommandLineOption c_optPrinter({QStringLiteral("p"), QStringLiteral("printer")},
                                       QStringLiteral("The installed printer to work on, by its name in \"list\"."),
                                       QStringLiteral("NAME"));
-const QCommandLineOption c_optJson(QStringLiteral("json"),
-                                   QStringLiteral("Print one JSON object with \"ok\", \"message\" and the data."));
+const QCommandLineOption
+    c_optJson(QStringLiteral("json"),
+              QStringLiteral("Print one JSON object with \"ok\", \"code\", \"message\", \"changed\" and the data."));
 const QCommandLineOption c_optHelp({QStringLiteral("h"), QStringLiteral("help")},
                                    QStringLiteral("Show this help and exit."));
 const QCommandLineOption c_optVersion(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
@@ -147,7 +148,9 @@ struct Output
         if (json) {
             QJsonObject object = reply.data;
             object.insert(QStringLiteral("ok"), reply.outcome.ok());
+            object.insert(QStringLiteral("code"), QLatin1String(flow::codeName(reply.outcome.machineCode())));
             object.insert(QStringLiteral("message"), reply.outcome.message);
+            object.insert(QStringLiteral("changed"), reply.changed);
             if (!reply.detail.isEmpty())
                 object.insert(QStringLiteral("detail"), reply.detail);
             console.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
@@ -213,7 +216,7 @@ int exitCodeOf(flow::Status status)
 
 Reply usageError(const QString &why)
 {
-    Reply r = replyOf({flow::Status::Invalid, why});
+    Reply r = replyOf({flow::Status::Invalid, why, flow::Code::Usage});
     r.usage = true;
     return r;
 }
@@ -346,8 +349,10 @@ int run(const QStringList &argsIn, Console &console)
         }
     }
 
-    const Reply reply = command->run(ctx);
+    Reply reply = command->run(ctx);
     ctx.endProgress();
+    if (command->changes && reply.outcome.ok())
+        reply.changed = true;
     return output.finish(reply);
 }
 

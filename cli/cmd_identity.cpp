@@ -82,6 +82,7 @@ QList<Command> identityCommands()
                                              .arg(minutes.join(QStringLiteral(", ")))
                                              .arg(c_iDefaultMinutes),
                                          QStringLiteral("MINUTES"));
+    setCmd.changes = true;
     setCmd.run = set;
 
     Command showCmd;

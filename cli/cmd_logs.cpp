@@ -162,6 +162,7 @@ Reply exportRecords(Context &ctx)
     }
     if (!path.isEmpty()) {
         r.data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+        r.changed = result.outcome.ok();
         r.text = QStringLiteral("%1 records written to %2\n").arg(result.records).arg(path);
     }
     return r;
@@ -175,6 +176,7 @@ QList<Command> logsCommands()
     fetchCmd.words = QStringLiteral("logs fetch");
     fetchCmd.summary = QStringLiteral("Fetch the printer's print and fault logs into the log database.");
     fetchCmd.printer = PrinterUse::Required;
+    fetchCmd.changes = true;
     fetchCmd.run = fetch;
 
     Command showCmd;

@@ -49,12 +49,14 @@ QList<Command> maintCommands()
     cleanCmd.options << QCommandLineOption(QStringLiteral("repeat"),
                                            QStringLiteral("Repeated cleaning, when the check page is still "
                                                           "incomplete after a cleaning."));
+    cleanCmd.changes = true;
     cleanCmd.run = clean;
 
     Command printCmd;
     printCmd.words = QStringLiteral("align print");
     printCmd.summary = QStringLiteral("Let the printer print its alignment page.");
     printCmd.printer = PrinterUse::Required;
+    printCmd.changes = true;
     printCmd.run = alignPrint;
 
     Command setCmd;
@@ -63,6 +65,7 @@ QList<Command> maintCommands()
     setCmd.summary = QStringLiteral("Send the seven values (-6 to 6) read off the alignment page.");
     setCmd.printer = PrinterUse::Required;
     setCmd.minArgs = setCmd.maxArgs = maint::c_iAlignmentRows;
+    setCmd.changes = true;
     setCmd.run = alignSet;
     return {cleanCmd, printCmd, setCmd};
 }

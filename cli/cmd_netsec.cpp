@@ -28,12 +28,13 @@ Reply switchOff(Context &ctx)
     return replyOf(flow::writeNetSecurity(ctx.printer, 0));
 }
 
-Command command(const char *words, const char *summary, Handler run)
+Command command(const char *words, const char *summary, Handler run, bool changes)
 {
     Command c;
     c.words = QLatin1String(words);
     c.summary = QLatin1String(summary);
     c.printer = PrinterUse::Required;
+    c.changes = changes;
     c.run = run;
     return c;
 }
@@ -42,9 +43,9 @@ Command command(const char *words, const char *summary, Handler run)
 
 QList<Command> netsecCommands()
 {
-    return {command("netsec show", "Read whether the printer's network security protection is on.", show),
-            command("netsec on", "Switch the protection on: the printer's network is closed.", switchOn),
-            command("netsec off", "Switch the protection off: the printer's network may be used.", switchOff)};
+    return {command("netsec show", "Read whether the printer's network security protection is on.", show, false),
+            command("netsec on", "Switch the protection on: the printer's network is closed.", switchOn, true),
+            command("netsec off", "Switch the protection off: the printer's network may be used.", switchOff, true)};
 }
 
 } // namespace cli

@@ -98,6 +98,7 @@ QList<Command> networkCommands()
     for (int i = 0; i < Net::c_iAddressCount; ++i)
         setCmd.options << QCommandLineOption(QLatin1String(c_szAddressNames[i]), QLatin1String(descriptions[i]),
                                              QStringLiteral("A"));
+    setCmd.changes = true;
     setCmd.run = set;
     return {showCmd, setCmd};
 }

@@ -203,6 +203,7 @@ QList<Command> watermarkCommands()
                    << QCommandLineOption(QStringLiteral("text"), QStringLiteral("The watermark's text."),
                                          QStringLiteral("TEXT"))
                    << c_optSize;
+    addCmd.changes = true;
     addCmd.run = add;
 
     Command editCmd;
@@ -213,6 +214,7 @@ QList<Command> watermarkCommands()
                     << QCommandLineOption(QStringLiteral("text"), QStringLiteral("New text."), QStringLiteral("TEXT"))
                     << c_optSize;
     editCmd.minArgs = editCmd.maxArgs = 1;
+    editCmd.changes = true;
     editCmd.run = edit;
 
     Command removeCmd;
@@ -220,6 +222,7 @@ QList<Command> watermarkCommands()
     removeCmd.synopsis = QStringLiteral("NAME");
     removeCmd.summary = QStringLiteral("Remove a watermark definition no installed printer uses.");
     removeCmd.minArgs = removeCmd.maxArgs = 1;
+    removeCmd.changes = true;
     removeCmd.run = remove;
 
     Command useCmd;
@@ -229,6 +232,7 @@ QList<Command> watermarkCommands()
     useCmd.printer = PrinterUse::Required;
     useCmd.options << QCommandLineOption(QStringLiteral("none"), QStringLiteral("No watermark."));
     useCmd.maxArgs = 1;
+    useCmd.changes = true;
     useCmd.run = use;
 
     Command previewCmd;
@@ -242,6 +246,7 @@ QList<Command> watermarkCommands()
                               QStringLiteral("Picture width in pixels (default %1).").arg(c_iPreviewWidth),
                               QStringLiteral("W"));
     previewCmd.minArgs = previewCmd.maxArgs = 1;
+    previewCmd.changes = true;
     previewCmd.run = preview;
     return {listCmd, addCmd, editCmd, removeCmd, useCmd, previewCmd};
 }

@@ -112,6 +112,7 @@ QList<Command> wifiCommands()
                     << QCommandLineOption(QStringLiteral("password-stdin"),
                                           QStringLiteral("Read the password from the first line of standard input "
                                                          "(otherwise it is asked for on a terminal)."));
+    joinCmd.changes = true;
     joinCmd.run = join;
     return {scanCmd, joinCmd};
 }

@@ -30,10 +30,11 @@ int exitCodeOf(flow::Status status);
 struct Reply
 {
     flow::Outcome outcome;
-    QJsonObject data;   // added to the JSON object beside "ok" and "message"
-    QString text;       // human output on standard output (after the message when there is one)
-    QString detail;     // why it failed, for the terminal and the JSON "detail" (the message is the GUI's text)
-    bool usage = false; // the command line itself is wrong (usageError)
+    QJsonObject data;     // added to the JSON object beside "ok", "code", "message" and "changed"
+    QString text;         // human output on standard output (after the message when there is one)
+    QString detail;       // why it failed, for the terminal and the JSON "detail" (the message is the GUI's text)
+    bool usage = false;   // the command line itself is wrong (usageError)
+    bool changed = false; // something on the printer or on disk was changed
 };
 
 inline Reply replyOf(const flow::Outcome &outcome)
@@ -83,6 +84,7 @@ struct Command
     int minArgs = 0;                   // positional arguments accepted
     int maxArgs = 0;
     PrinterUse printer = PrinterUse::None;
+    bool changes = false; // success means the printer or a file was changed (else the handler says so)
     Handler run = nullptr;
 };
 

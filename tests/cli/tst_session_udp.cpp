@@ -25,6 +25,35 @@ struct Call
 
 const QString c_strSelect = QStringLiteral("请选择一个打印机进行操作！");
 
+// Calls that change a printer or a file, and calls whose values the flow itself refused (all other calls ending
+// with 2 have a malformed command line).
+const QMap<QString, QString> c_changingOrInvalid = {
+    {"network set", "changed"},
+    {"network set LX", "changed"},
+    {"logs export csv", "changed"},
+    {"logs export json", "changed"},
+    {"watermark add", "changed"},
+    {"watermark edit", "changed"},
+    {"watermark use", "changed"},
+    {"watermark preview", "changed"},
+    {"watermark use none", "changed"},
+    {"watermark remove", "changed"},
+    {"identity set", "changed"},
+    {"clean", "changed"},
+    {"clean repeat", "changed"},
+    {"clean network printer", "changed"},
+    {"align print", "changed"},
+    {"align set", "changed"},
+    {"wifi join", "changed"},
+    {"network set bad address", "invalid"},
+    {"watermark add duplicate", "invalid"},
+    {"watermark add empty text", "invalid"},
+    {"watermark remove in use", "invalid"},
+    {"identity set bad validity", "invalid"},
+    {"wifi join no password", "invalid"},
+    {"align set out of range", "invalid"},
+};
+
 // Every call runs with --json (put first); its object is checked against the row.
 const QList<Call> &jsonCalls()
 {
@@ -571,6 +600,23 @@ private slots:
         for (const QString &key : call.keys)
             QVERIFY2(o.contains(key), qPrintable(key));
         QCOMPARE(r.err.isEmpty(), call.exitCode == 0);
+
+        // The machine code agrees with the exit status; a wrong command line is "usage", a value the flow refused
+        // before sending anything "invalid_value".
+        const QString code = o.value("code").toString();
+        static const QMap<int, QStringList> codesOfExit = {
+            {0, {"ok"}},
+            {1, {"failed", "refused", "no_answer", "not_connected", "permission", "write_failed"}},
+            {2, {"usage", "invalid_value"}},
+            {3, {"unsupported"}},
+            {4, {"no_such_printer"}}};
+        QVERIFY2(codesOfExit.value(call.exitCode).contains(code), qPrintable(code));
+        if (call.exitCode == 2)
+            QCOMPARE(code == "invalid_value", c_changingOrInvalid.value(call.tag) == "invalid");
+
+        // "changed" only where the call changed a printer or a file, and only when it succeeded.
+        QVERIFY(o.value("changed").isBool());
+        QCOMPARE(o.value("changed").toBool(), c_changingOrInvalid.value(call.tag) == "changed");
     }
 
     void listShowsModelFeatures_data()
