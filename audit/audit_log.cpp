@@ -168,12 +168,88 @@ int copyColumn(void *data, int columns, char **values, char **names, const char 
     return 0;
 }
 
-// One page, newest LogId first. The rows of the page are picked in the LogId index alone, so the rows skipped
-// by the offset are never read from the table.
-std::string pageSql(const std::string &table)
+// One page, newest LogId first; ?1 is the limit, ?2 the offset or the edge's record number. The rows skipped by an
+// offset are picked in the LogId index alone, so they are never read from the table; a page next to one already
+// read starts at its edge in that index.
+std::string pageSql(const std::string &table, page_request::from start)
 {
+    switch (start) {
+    case page_request::bottom:
+        return "SELECT * FROM " + table + " WHERE ID IN (SELECT ID FROM " + table +
+               " ORDER BY LogId ASC LIMIT ?1 OFFSET ?2) ORDER BY LogId DESC ;";
+    case page_request::below:
+        return "SELECT * FROM " + table + " WHERE LogId < ?2 ORDER BY LogId DESC LIMIT ?1 ;";
+    case page_request::above:
+        return "SELECT * FROM (SELECT * FROM " + table +
+               " WHERE LogId > ?2 ORDER BY LogId ASC LIMIT ?1) ORDER BY LogId DESC ;";
+    case page_request::top:
+        break;
+    }
     return "SELECT * FROM " + table + " WHERE ID IN (SELECT ID FROM " + table +
-           " ORDER BY LogId DESC LIMIT ? OFFSET ?) ORDER BY LogId DESC ;";
+           " ORDER BY LogId DESC LIMIT ?1 OFFSET ?2) ORDER BY LogId DESC ;";
+}
+
+// The kept record counts: per table its count and the table's sequence number when the count was written. Every
+// insert moves a table's sequence (an ignored duplicate too), so a count whose sequence is still the table's is
+// the table's count, whoever wrote to the file.
+const char *const c_szCountsTable = "log_counts";
+const char *const c_szCreateCounts =
+    "CREATE TABLE IF NOT EXISTS log_counts (tbl TEXT PRIMARY KEY, records INTEGER NOT NULL, seq INTEGER NOT NULL);";
+const char *const c_szSequenceOf = "coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0)";
+
+void bindKey(sqlite3_stmt *stmt, int index, const logkey &key)
+{
+    switch (key.type) {
+    case logkey::integer:
+        sqlite3_bind_int64(stmt, index, key.i);
+        break;
+    case logkey::real:
+        sqlite3_bind_double(stmt, index, key.d);
+        break;
+    case logkey::text:
+        sqlite3_bind_text(stmt, index, key.s.data(), int(key.s.size()), SQLITE_TRANSIENT);
+        break;
+    case logkey::none:
+        sqlite3_bind_null(stmt, index);
+        break;
+    }
+}
+
+// The column names of a statement that has given its first row: a statement prepared again by that step (the
+// schema changed in another connection) frees the names taken before it.
+int columnNames(sqlite3_stmt *stmt, std::vector<char *> &names, std::vector<char *> &values)
+{
+    const int columns = sqlite3_column_count(stmt);
+    names.resize(static_cast<size_t>(columns));
+    values.resize(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        names[i] = const_cast<char *>(sqlite3_column_name(stmt, i));
+    return columns;
+}
+
+// Read before the row's texts are taken: taking a number column as text changes the type it reports.
+logkey columnKey(sqlite3_stmt *stmt, int column)
+{
+    logkey key;
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        key.type = logkey::integer;
+        key.i = sqlite3_column_int64(stmt, column);
+        break;
+    case SQLITE_FLOAT:
+        key.type = logkey::real;
+        key.d = sqlite3_column_double(stmt, column);
+        break;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        key.type = logkey::text;
+        key.s.assign(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                     size_t(sqlite3_column_bytes(stmt, column)));
+        break;
+    default:
+        break;
+    }
+    return key;
 }
 
 } // namespace
@@ -477,12 +553,10 @@ bool logdata::prepare(const std::string &sql, sqlite3_stmt **stmt)
 
 bool logdata::step(sqlite3_stmt *stmt, callback cb)
 {
-    const int columns = sqlite3_column_count(stmt);
-    std::vector<char *> names(static_cast<size_t>(columns));
-    std::vector<char *> values(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i)
-        names[i] = const_cast<char *>(sqlite3_column_name(stmt, i));
-    for (;;) {
+    int columns = 0;
+    std::vector<char *> names;
+    std::vector<char *> values;
+    for (bool first = true;; first = false) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE)
             return true;
@@ -494,6 +568,8 @@ bool logdata::step(sqlite3_stmt *stmt, callback cb)
         }
         if (!cb)
             continue;
+        if (first)
+            columns = columnNames(stmt, names, values);
         for (int i = 0; i < columns; ++i)
             values[i] = reinterpret_cast<char *>(const_cast<unsigned char *>(sqlite3_column_text(stmt, i)));
         cb(this, columns, values.data(), names.data());
@@ -581,6 +657,13 @@ template <class Record> bool logdata::appendRecords(const std::string &path, con
     // One transaction for the whole file; a line that fails is reported and the others are still stored.
     if (!exec("BEGIN;", nullptr))
         return false;
+    // The count kept for the table moves with the rows this transaction inserts; a count that no longer holds
+    // (never kept, or another writer's inserts) is counted here once.
+    const std::string table = m_strPrefix + suffix;
+    long before = stored_count(table);
+    if (before < 0)
+        before = get_count(suffix);
+    const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_pDb);
     bool result = true;
     LogLineReader reader(file.fd);
     std::string_view line;
@@ -602,6 +685,7 @@ template <class Record> bool logdata::appendRecords(const std::string &path, con
     }
     if (reader.failed())
         result = false;
+    store_count(table, before + long(sqlite3_total_changes64(m_pDb) - changesBefore));
     if (!exec("COMMIT;", nullptr)) {
         exec("ROLLBACK;", nullptr);
         result = false;
@@ -617,12 +701,10 @@ bool logdata::each(const std::string &suffix, const row_visitor &visit)
     if (!prepare("SELECT * FROM " + quoted_table(suffix) + " ORDER BY LogId ASC ;", &raw))
         return false;
     Stmt stmt(raw);
-    const int columns = sqlite3_column_count(raw);
-    std::vector<char *> names(static_cast<size_t>(columns));
-    std::vector<char *> values(static_cast<size_t>(columns));
-    for (int i = 0; i < columns; ++i)
-        names[i] = const_cast<char *>(sqlite3_column_name(raw, i));
-    for (;;) {
+    int columns = 0;
+    std::vector<char *> names;
+    std::vector<char *> values;
+    for (bool first = true;; first = false) {
         const int rc = sqlite3_step(raw);
         if (rc == SQLITE_DONE)
             return true;
@@ -630,6 +712,8 @@ bool logdata::each(const std::string &suffix, const row_visitor &visit)
             report(sqlite3_sql(raw), rc);
             return false;
         }
+        if (first)
+            columns = columnNames(raw, names, values);
         for (int i = 0; i < columns; ++i)
             values[i] = reinterpret_cast<char *>(const_cast<unsigned char *>(sqlite3_column_text(raw, i)));
         if (!visit(columns, values.data(), names.data()))
@@ -647,36 +731,163 @@ bool logdata::fault_each(const row_visitor &visit)
     return each(m_strFaultSuffix, visit);
 }
 
-bool logdata::print_query(std::vector<cquery_print *> &rows, long offset, long limit)
+bool logdata::page(const std::string &suffix, const page_request &request, page_edges &edges, callback cb)
 {
+    edges = page_edges();
     if (!m_pDb || m_strPrefix.empty())
         return false;
     sqlite3_stmt *raw;
-    if (!prepare(pageSql(quoted_table(m_strPrintSuffix)), &raw))
+    if (!prepare(pageSql(quoted_table(suffix), request.start), &raw))
         return false;
     Stmt stmt(raw);
-    sqlite3_bind_int64(raw, 1, limit);
-    sqlite3_bind_int64(raw, 2, offset);
+    sqlite3_bind_int64(raw, 1, request.limit);
+    if (request.start == page_request::below || request.start == page_request::above)
+        bindKey(raw, 2, request.key);
+    else
+        sqlite3_bind_int64(raw, 2, request.offset);
+
+    int columns = 0;
+    int keyColumn = -1;
+    std::vector<char *> names;
+    std::vector<char *> values;
+    for (bool first = true;; first = false) {
+        const int rc = sqlite3_step(raw);
+        if (rc == SQLITE_DONE)
+            return true;
+        if (rc != SQLITE_ROW) {
+            char *expanded = sqlite3_expanded_sql(raw);
+            report(expanded ? expanded : sqlite3_sql(raw), rc);
+            sqlite3_free(expanded);
+            return false;
+        }
+        if (first) {
+            columns = columnNames(raw, names, values);
+            for (int i = 0; i < columns; ++i)
+                if (names[i] && std::strcmp(names[i], "LogId") == 0)
+                    keyColumn = i;
+        }
+        if (keyColumn >= 0) {
+            edges.oldest = columnKey(raw, keyColumn);
+            if (first)
+                edges.newest = edges.oldest;
+        }
+        for (int i = 0; i < columns; ++i)
+            values[i] = reinterpret_cast<char *>(const_cast<unsigned char *>(sqlite3_column_text(raw, i)));
+        cb(this, columns, values.data(), names.data());
+    }
+}
+
+bool logdata::print_page(std::vector<cquery_print *> &rows, const page_request &request, page_edges &edges)
+{
     m_pPrintRows = &rows;
-    const bool ok = step(raw, cb_print_query);
+    const bool ok = page(m_strPrintSuffix, request, edges, cb_print_query);
     m_pPrintRows = nullptr;
     return ok;
 }
 
-bool logdata::fault_query(std::vector<cquery_fault *> &rows, long offset, long limit)
+bool logdata::fault_page(std::vector<cquery_fault *> &rows, const page_request &request, page_edges &edges)
 {
-    if (!m_pDb || m_strPrefix.empty())
-        return false;
-    sqlite3_stmt *raw;
-    if (!prepare(pageSql(quoted_table(m_strFaultSuffix)), &raw))
-        return false;
-    Stmt stmt(raw);
-    sqlite3_bind_int64(raw, 1, limit);
-    sqlite3_bind_int64(raw, 2, offset);
     m_pFaultRows = &rows;
-    const bool ok = step(raw, cb_fault_query);
+    const bool ok = page(m_strFaultSuffix, request, edges, cb_fault_query);
     m_pFaultRows = nullptr;
     return ok;
+}
+
+bool logdata::print_query(std::vector<cquery_print *> &rows, long offset, long limit)
+{
+    page_request request;
+    request.offset = offset;
+    request.limit = limit;
+    page_edges edges;
+    return print_page(rows, request, edges);
+}
+
+bool logdata::fault_query(std::vector<cquery_fault *> &rows, long offset, long limit)
+{
+    page_request request;
+    request.offset = offset;
+    request.limit = limit;
+    page_edges edges;
+    return fault_page(rows, request, edges);
+}
+
+long logdata::stored_count(const std::string &table)
+{
+    if (!m_pDb)
+        return -1;
+    // Quietly: a database without kept counts is no failure.
+    sqlite3_stmt *raw = nullptr;
+    const std::string sql =
+        std::string("SELECT records FROM ") + c_szCountsTable + " WHERE tbl = ?1 AND seq = " + c_szSequenceOf + " ;";
+    if (sqlite3_prepare_v2(m_pDb, sql.c_str(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return -1;
+    }
+    Stmt stmt(raw);
+    sqlite3_bind_text(raw, 1, table.data(), int(table.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(raw) != SQLITE_ROW)
+        return -1;
+    return long(sqlite3_column_int64(raw, 0));
+}
+
+bool logdata::store_count(const std::string &table, long records)
+{
+    if (!m_pDb || records < 0)
+        return false;
+    // Quietly as well: a count that cannot be kept (a read-only file, another connection's lock) is counted
+    // again next time.
+    if (sqlite3_exec(m_pDb, c_szCreateCounts, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_stmt *raw = nullptr;
+    const std::string sql = std::string("INSERT OR REPLACE INTO ") + c_szCountsTable +
+                            " (tbl, records, seq) VALUES (?1, ?2, " + c_szSequenceOf + ");";
+    if (sqlite3_prepare_v2(m_pDb, sql.c_str(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    Stmt stmt(raw);
+    sqlite3_bind_text(raw, 1, table.data(), int(table.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(raw, 2, records);
+    return sqlite3_step(raw) == SQLITE_DONE;
+}
+
+long logdata::kept_count(const std::string &suffix)
+{
+    if (!m_pDb || m_strPrefix.empty())
+        return -1;
+    if (!exist(suffix))
+        return 0;
+    const std::string table = m_strPrefix + suffix;
+    long n = stored_count(table);
+    if (n >= 0)
+        return n;
+    m_strResult.clear();
+    if (!exec("SELECT count(*) from " + quoted_table(suffix) + ";", cb_count) || m_strResult.empty())
+        return -1;
+    n = std::strtol(m_strResult.c_str(), nullptr, 10);
+    store_count(table, n);
+    return n;
+}
+
+long logdata::print_records()
+{
+    return kept_count(m_strPrintSuffix);
+}
+
+long logdata::fault_records()
+{
+    return kept_count(m_strFaultSuffix);
+}
+
+bool logdata::begin_read()
+{
+    return exec("BEGIN;", nullptr);
+}
+
+void logdata::end_read()
+{
+    if (m_pDb && !sqlite3_get_autocommit(m_pDb))
+        exec("COMMIT;", nullptr);
 }
 
 } // namespace audit

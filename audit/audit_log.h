@@ -55,6 +55,55 @@ public:
     std::string RESULT;
 };
 
+// A record number (LogId) as stored: the column takes a number text as an integer or a real and keeps any
+// other text as text, so a page edge is kept with its type and compared the way SQLite orders the column.
+struct logkey
+{
+    enum kind
+    {
+        none,
+        integer,
+        real,
+        text
+    };
+    kind type = none;
+    int64_t i = 0;
+    double d = 0;
+    std::string s;
+
+    bool valid() const { return type != none; }
+    bool operator==(const logkey &o) const
+    {
+        return type == o.type && (type == integer ? i == o.i
+                                  : type == real  ? d == o.d
+                                  : type == text  ? s == o.s
+                                                  : true);
+    }
+};
+
+// Which rows a page query reads, all returned newest record number first.
+struct page_request
+{
+    enum from
+    {
+        top,    // skip offset rows from the newest record, then limit rows
+        bottom, // the limit rows that come after the oldest offset rows, counted from the oldest record
+        below,  // the limit newest rows older than key
+        above   // the limit oldest rows newer than key
+    };
+    from start = top;
+    long offset = 0;
+    long limit = 10;
+    logkey key;
+};
+
+// Record numbers of the newest and the oldest row a page query returned (not valid when it returned none).
+struct page_edges
+{
+    logkey newest;
+    logkey oldest;
+};
+
 // Row callbacks; data is the logdata running the statement. All return 0 so that every row is delivered.
 using callback = int (*)(void *data, int columns, char **values, char **names);
 int cb_exist(void *data, int columns, char **values, char **names);
@@ -114,6 +163,25 @@ public:
     bool print_query(std::vector<cquery_print *> &rows, long offset, long limit);
     bool fault_query(std::vector<cquery_fault *> &rows, long offset, long limit);
 
+    // The same for any page_request, and the record numbers at the page's edges. A page next to one already
+    // read starts from its edge (below or above its record number): the rows skipped by an offset are never
+    // walked, so every page costs the same whatever its depth.
+    bool print_page(std::vector<cquery_print *> &rows, const page_request &request, page_edges &edges);
+    bool fault_page(std::vector<cquery_fault *> &rows, const page_request &request, page_edges &edges);
+
+    // The number of records of a kind without counting them: the appends keep it, together with the table's
+    // sequence number, in a table of counts. A table changed by a writer that does not keep it (its sequence
+    // moved) or a count never kept is counted once and kept from then on. 0 for a table that does not exist.
+    // -1 when a statement failed.
+    long print_records();
+    long fault_records();
+    long kept_count(const std::string &suffix);
+
+    // Read transaction around a count and a page query, so that both see the same records while another
+    // connection appends.
+    bool begin_read();
+    void end_read();
+
     // Hands every record of a kind to visit, oldest record number first, one row at a time: column names and
     // texts (NULL for a NULL column), as stored. visit returns false to stop early; the result is then still
     // true. False when the statement failed (a missing table included).
@@ -140,6 +208,12 @@ private:
     void report(const std::string &sql, int code);
 
     bool each(const std::string &suffix, const row_visitor &visit);
+    // Steps a page statement, handing each row to cb and keeping the LogId of the first and last row.
+    bool page(const std::string &suffix, const page_request &request, page_edges &edges, callback cb);
+    // The kept count when it still holds, else -1 (nothing kept, or the table changed since).
+    long stored_count(const std::string &table);
+    // Writes the count of a table with its present sequence number.
+    bool store_count(const std::string &table, long records);
     bool refuse(open_error why, int err, const std::string &reason);
 
     std::string m_strPrefix;

@@ -105,13 +105,47 @@ std::unique_ptr<audit::logdata> openDatabase(const QString &printerName, Outcome
     return db;
 }
 
+// The count the appends keep; a table that does not exist yet is empty. -1 when the database failed.
 qint64 countOf(audit::logdata &db, LogKind kind)
 {
-    // A table that does not exist yet is counted as empty; only an existing one is asked.
-    const bool print = kind == LogKind::Print;
-    if (!db.exist(print ? "_printlog" : "_faultlog"))
-        return 0;
-    return print ? db.print_count() : db.fault_count();
+    return kind == LogKind::Print ? db.print_records() : db.fault_records();
+}
+
+QVariant keyVariant(const audit::logkey &key)
+{
+    switch (key.type) {
+    case audit::logkey::integer:
+        return QVariant(qlonglong(key.i));
+    case audit::logkey::real:
+        return QVariant(key.d);
+    case audit::logkey::text:
+        return QVariant(QByteArray::fromStdString(key.s));
+    case audit::logkey::none:
+        break;
+    }
+    return QVariant();
+}
+
+audit::logkey logKey(const QVariant &value)
+{
+    audit::logkey key;
+    switch (value.userType()) {
+    case QMetaType::LongLong:
+        key.type = audit::logkey::integer;
+        key.i = value.toLongLong();
+        break;
+    case QMetaType::Double:
+        key.type = audit::logkey::real;
+        key.d = value.toDouble();
+        break;
+    case QMetaType::QByteArray:
+        key.type = audit::logkey::text;
+        key.s = value.toByteArray().toStdString();
+        break;
+    default:
+        break;
+    }
+    return key;
 }
 
 QStringList printCells(const audit::cquery_print &r)
@@ -230,8 +264,8 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress)
         result.printStored = storeLog(*db, printLz5, printLog, true);
         result.faultStored = storeLog(*db, faultLz5, faultLog, false);
     }
-    result.printCount = countOf(*db, LogKind::Print);
-    result.faultCount = countOf(*db, LogKind::Fault);
+    result.printCount = qMax<qint64>(0, countOf(*db, LogKind::Print));
+    result.faultCount = qMax<qint64>(0, countOf(*db, LogKind::Fault));
 
     switch (result.fetchCode) {
     case audit::FETCH_DONE:
@@ -256,22 +290,35 @@ LogPage logCount(const QString &printerName, LogKind kind)
     LogPage page;
     page.kind = kind;
     page.headers = logHeaders(kind);
+    page.printerName = printerName;
     if (printerName.isEmpty()) {
         page.outcome = {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
         return page;
     }
     std::unique_ptr<audit::logdata> db = openDatabase(printerName, page.outcome);
-    if (db)
-        page.total = countOf(*db, kind);
+    if (!db)
+        return page;
+    page.total = countOf(*db, kind);
+    if (page.total < 0) {
+        page.total = 0;
+        page.outcome = failed(QString::fromUtf8(c_szDbFailed).arg(databasePathText(*db)));
+    }
     return page;
 }
 
-LogPage logPage(const QString &printerName, LogKind kind, qint64 pageIndex, int perPage)
+namespace {
+
+// Reads page pageIndex (or the last page when last is set) inside one read transaction, so that the total and
+// the rows agree while another connection appends.
+LogPage readPage(const QString &printerName, LogKind kind, qint64 pageIndex, bool last, int perPage,
+                 const LogPage &shown)
 {
     LogPage page;
     page.kind = kind;
     page.pageIndex = pageIndex;
     page.headers = logHeaders(kind);
+    page.printerName = printerName;
+    page.perPage = perPage;
     if (printerName.isEmpty()) {
         page.outcome = {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
         return page;
@@ -283,23 +330,80 @@ LogPage logPage(const QString &printerName, LogKind kind, qint64 pageIndex, int 
     std::unique_ptr<audit::logdata> db = openDatabase(printerName, page.outcome);
     if (!db)
         return page;
+    db->begin_read();
     page.total = countOf(*db, kind);
-    const qint64 offset = pageIndex * perPage;
-    if (offset >= page.total)
+    if (page.total < 0) {
+        db->end_read();
+        page.total = 0;
+        page.outcome = failed(QString::fromUtf8(c_szDbFailed).arg(databasePathText(*db)));
         return page;
+    }
+    if (last)
+        page.pageIndex = qMax<qint64>(0, page.pageCount(perPage) - 1);
+    const qint64 offset = page.pageIndex * perPage;
+    if (offset >= page.total) {
+        db->end_read();
+        return page;
+    }
     const qint64 limit = qMin<qint64>(perPage, page.total - offset);
+
+    // The rows of the query with the offset: taken from the edge of the neighbouring page shown when there is
+    // one, otherwise counted from the nearer end of the table.
+    audit::page_request request;
+    request.limit = long(limit);
+    const bool sameRows = shown.printerName == printerName && shown.kind == kind && shown.perPage == perPage &&
+                          !shown.rows.isEmpty() && shown.newestKey.isValid() && shown.oldestKey.isValid();
+    if (sameRows && page.pageIndex == shown.pageIndex + 1) {
+        request.start = audit::page_request::below;
+        request.key = logKey(shown.oldestKey);
+    } else if (sameRows && page.pageIndex > 0 && page.pageIndex == shown.pageIndex - 1) {
+        request.start = audit::page_request::above;
+        request.key = logKey(shown.newestKey);
+    } else if (offset > page.total - offset - limit) {
+        request.start = audit::page_request::bottom;
+        request.offset = long(page.total - offset - limit);
+    } else {
+        request.offset = long(offset);
+    }
+
+    audit::page_edges edges;
     if (kind == LogKind::Print) {
         OwnedRows<audit::cquery_print> rows;
-        if (db->print_query(rows.rows, long(offset), long(limit)))
+        if (db->print_page(rows.rows, request, edges))
             for (size_t i = 0; i < rows.rows.size() && i < size_t(limit); ++i)
                 page.rows << printCells(*rows.rows[i]);
     } else {
         OwnedRows<audit::cquery_fault> rows;
-        if (db->fault_query(rows.rows, long(offset), long(limit)))
+        if (db->fault_page(rows.rows, request, edges))
             for (size_t i = 0; i < rows.rows.size() && i < size_t(limit); ++i)
                 page.rows << faultCells(*rows.rows[i]);
     }
+    db->end_read();
+    page.newestKey = keyVariant(edges.newest);
+    page.oldestKey = keyVariant(edges.oldest);
     return page;
+}
+
+} // namespace
+
+LogPage logPage(const QString &printerName, LogKind kind, qint64 pageIndex, int perPage, const LogPage &shown)
+{
+    return readPage(printerName, kind, pageIndex, false, perPage, shown);
+}
+
+LogPage logPageMove(const QString &printerName, LogKind kind, const LogPage &shown, LogPageMove move, int perPage)
+{
+    switch (move) {
+    case LogPageMove::First:
+        return readPage(printerName, kind, 0, false, perPage, shown);
+    case LogPageMove::Previous:
+        return readPage(printerName, kind, qMax<qint64>(0, shown.pageIndex - 1), false, perPage, shown);
+    case LogPageMove::Next:
+        return readPage(printerName, kind, shown.pageIndex + 1, false, perPage, shown);
+    case LogPageMove::Last:
+        break;
+    }
+    return readPage(printerName, kind, 0, true, perPage, shown);
 }
 
 LogExportResult exportLogs(const QString &printerName, LogKind kind,

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -21,7 +22,9 @@
 //   fetch:   LogFetchResult r = flow::fetchLogs(printer, progress);   // progress gets "n/N" packing polls
 //            show r.outcome.message when not empty (empty: the fetch succeeded; show the first page)
 //   show:    LogPage p = flow::logPage(name, LogKind::Print, pageIndex, perPage);
-//            p.headers, p.rows (display texts, newest record first), p.total, p.first() .. p.last()
+//            p.headers, p.rows (display texts, newest record first), p.total, p.pageCount(perPage)
+//   move:    p = flow::logPageMove(name, LogKind::Print, p, LogPageMove::Next);   // or First, Previous, Last
+//            from the page shown; p.pageIndex says where it landed
 //   export:  flow::exportLogs(name, LogKind::Fault, [](const QStringList &values) { ...; return true; });
 //            values in the order of flow::logExportColumns(kind), oldest record first, streamed one by one
 namespace flow {
@@ -65,17 +68,42 @@ struct LogPage
 {
     Outcome outcome; // Failed with a message when the database cannot be used; Ok otherwise (no records: Ok)
     LogKind kind = LogKind::Print;
-    qint64 pageIndex = 0; // as asked (0: first page)
+    qint64 pageIndex = 0; // the page read (0: first page)
     qint64 total = 0;     // records of the kind
     QStringList headers;  // column headers (7 for print, 9 for fault)
     QList<QStringList> rows;
 
+    // Where the rows came from, so that the next or previous page can start at their edge: the printer, the page
+    // size, and the record numbers of the newest and the oldest row (as stored: a number or a text; null when
+    // there are no rows).
+    QString printerName;
+    int perPage = c_nLogPageSize;
+    QVariant newestKey;
+    QVariant oldestKey;
+
     qint64 pageCount(int perPage = c_nLogPageSize) const { return perPage > 0 ? (total + perPage - 1) / perPage : 0; }
 };
 
-// Counts the records of a kind and reads page pageIndex (0-based) of perPage rows. A page beyond the last
-// gives no rows and the total. A printer never fetched has no records.
-LogPage logPage(const QString &printerName, LogKind kind, qint64 pageIndex, int perPage = c_nLogPageSize);
+// Counts the records of a kind and reads page pageIndex (0-based) of perPage rows: the rows the query of the
+// newest records first with an offset of pageIndex × perPage gives. A page beyond the last gives no rows and
+// the total. A printer never fetched has no records. The count is the one the fetch keeps (no rows are counted),
+// and the page is read from the nearer end of the table; when shown is the page next to it (of the same printer,
+// kind and page size), it is read from the edge of shown's rows, so a page costs the same at any depth.
+LogPage logPage(const QString &printerName, LogKind kind, qint64 pageIndex, int perPage = c_nLogPageSize,
+                const LogPage &shown = LogPage());
+
+enum class LogPageMove
+{
+    First,
+    Previous, // from the first page: the first page
+    Next,     // from the last page: beyond it, no rows
+    Last      // the last page of the present total (the first when there are no records)
+};
+
+// The page a move from the page shown leads to (shown from logPage or logPageMove; an empty LogPage counts as
+// the first page).
+LogPage logPageMove(const QString &printerName, LogKind kind, const LogPage &shown, LogPageMove move,
+                    int perPage = c_nLogPageSize);
 
 // Only the count (no rows).
 LogPage logCount(const QString &printerName, LogKind kind);

@@ -24,7 +24,7 @@ const char *const c_szLastPage = "已经在最后一页！";
 
 } // namespace
 
-AuditForm::AuditForm(QWidget *parent) : BaseForm(parent)
+AuditForm::AuditForm(QWidget *parent) : BaseForm(parent), m_pShownPage(std::make_unique<flow::LogPage>())
 {
     m_pLabelTitle->setText(QStringLiteral("打印机日志"));
 
@@ -88,6 +88,7 @@ void AuditForm::OnComboBoxDeviceChanged(int index)
 void AuditForm::DeleteLogdata()
 {
     m_strLogPrinter.clear();
+    *m_pShownPage = flow::LogPage();
     m_nTotal = 0;
     m_nPageIndex = 0;
     ++m_nLoadSerial; // a page load still running belongs to the printer forgotten
@@ -183,14 +184,16 @@ void AuditForm::GetPrintLogFromSql()
         return;
     const QString name = m_strLogPrinter;
     const qint64 index = m_nPageIndex;
+    // The page shown: a page next to it is read from the edge of its rows.
+    const flow::LogPage shown = *m_pShownPage;
     // The watcher is the page's child: a result that arrives after the page has gone is never delivered.
     auto *watcher = new QFutureWatcher<flow::LogPage>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial]() {
         watcher->deleteLater();
         OnPageLoaded(serial, watcher->result());
     });
-    watcher->setFuture(
-        QtConcurrent::run([name, index]() { return flow::logPage(name, flow::LogKind::Print, index, c_nPageSize); }));
+    watcher->setFuture(QtConcurrent::run(
+        [name, index, shown]() { return flow::logPage(name, flow::LogKind::Print, index, c_nPageSize, shown); }));
 }
 
 void AuditForm::GetErrorLogFromSql()
@@ -200,13 +203,15 @@ void AuditForm::GetErrorLogFromSql()
         return;
     const QString name = m_strLogPrinter;
     const qint64 index = m_nPageIndex;
+    // The page shown: a page next to it is read from the edge of its rows.
+    const flow::LogPage shown = *m_pShownPage;
     auto *watcher = new QFutureWatcher<flow::LogPage>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial]() {
         watcher->deleteLater();
         OnPageLoaded(serial, watcher->result());
     });
-    watcher->setFuture(
-        QtConcurrent::run([name, index]() { return flow::logPage(name, flow::LogKind::Fault, index, c_nPageSize); }));
+    watcher->setFuture(QtConcurrent::run(
+        [name, index, shown]() { return flow::logPage(name, flow::LogKind::Fault, index, c_nPageSize, shown); }));
 }
 
 // Only the page asked for last is shown; a load that finds no rows leaves the table and the label as they are.
@@ -222,6 +227,7 @@ void AuditForm::OnPageLoaded(quint64 serial, const flow::LogPage &page)
     m_nTotal = page.total;
     if (page.rows.isEmpty())
         return;
+    *m_pShownPage = page;
     if (page.kind == flow::LogKind::Print) {
         m_listPrint.clear();
         for (const QStringList &c : page.rows)

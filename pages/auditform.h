@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -96,6 +98,8 @@ private:
     QList<stPrintLogInfo> m_listPrint;
     QList<stErrorLogInfo> m_listError;
     enKind m_nKind = KindPrint;
+    // The last page loaded with rows (of either kind; a page load only starts from it when it matches).
+    std::unique_ptr<flow::LogPage> m_pShownPage;
     // Number of the latest page load asked for; the results of earlier ones are dropped.
     quint64 m_nLoadSerial = 0;
     bool m_bFetching = false;

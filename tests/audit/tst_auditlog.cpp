@@ -270,6 +270,153 @@ private slots:
         QCOMPARE(last.list[3]->UserName, std::string("user1"));
     }
 
+    // Pages read from the edge of the page before or after (below its oldest or above its newest record number)
+    // and from the oldest end are the pages of the query with an offset, whatever types the record numbers
+    // have: the column keeps a value that is not a number as text, which orders after every number, and
+    // spellings of one number are one record.
+    void edgePagesMatchOffsetPages_data()
+    {
+        QTest::addColumn<QStringList>("ids"); // "-": a line without a record number (stored as a space)
+        QTest::addColumn<int>("perPage");
+        QTest::newRow("23 records, pages of 10") << [] {
+            QStringList ids;
+            for (int i = 1; i <= 23; ++i)
+                ids << QString::number(i);
+            return ids;
+        }() << 10;
+        QTest::newRow("exactly two pages") << [] {
+            QStringList ids;
+            for (int i = 20; i >= 1; --i)
+                ids << QString::number(i);
+            return ids;
+        }() << 10;
+        QTest::newRow("one record") << QStringList{"7"} << 10;
+        QTest::newRow("no records") << QStringList{} << 10;
+        QTest::newRow("pages of one") << QStringList{"3", "1", "2", "5", "4"} << 1;
+        QTest::newRow("reals between integers") << QStringList{"1", "1.5", "2", "2.25", "2.5", "3", "0.5"} << 2;
+        QTest::newRow("one number spelt three ways") << QStringList{"1000", "1e3", "1000.0", "999", "1001"} << 2;
+        QTest::newRow("extremes")
+            << QStringList{"-9223372036854775808", "9223372036854775807", "0", "-1", "99999999999999999999", "1e308"}
+            << 4;
+        QTest::newRow("texts after numbers")
+            << QStringList{"9]", "abc", "-", "12", "x y", "Abc", "ab", "-3", "5.5"} << 3;
+    }
+    void edgePagesMatchOffsetPages()
+    {
+        QFETCH(QStringList, ids);
+        QFETCH(int, perPage);
+        auto db = openDb();
+        QVERIFY(db);
+        QByteArray text;
+        for (int n = 0; n < ids.size(); ++n)
+            text +=
+                (ids[n] == "-" ? QByteArray() : "[0_" + ids[n].toUtf8() + "]") + "[3_u" + QByteArray::number(n) + "]\n";
+        QVERIFY(db->print_append(writeLog(m_dir, "k.log", text)));
+        const long total = db->print_count();
+        QCOMPARE(db->print_records(), total);
+
+        // The pages of the query with an offset, as the users they show.
+        const auto offsetPage = [&](long offset) {
+            return rawRows(db->path(), QStringLiteral("SELECT UserName FROM `Printer A_printlog` ORDER BY LogId DESC "
+                                                      "LIMIT %1 OFFSET %2")
+                                           .arg(perPage)
+                                           .arg(offset));
+        };
+        const auto read = [&](const audit::page_request &request, audit::page_edges &edges) {
+            Rows<audit::cquery_print> rows;
+            QStringList users;
+            if (!db->print_page(rows.list, request, edges))
+                return QStringList{"failed"};
+            for (const audit::cquery_print *r : rows.list)
+                users << QString::fromStdString(r->UserName);
+            return users;
+        };
+        const long pages = (total + perPage - 1) / perPage;
+
+        // Down from the newest page, each page below the one before.
+        audit::page_request request;
+        request.limit = perPage;
+        audit::page_edges edges;
+        QCOMPARE(read(request, edges), offsetPage(0));
+        for (long p = 1; p <= pages; ++p) {
+            QCOMPARE(edges.newest.valid(), true);
+            request.start = audit::page_request::below;
+            request.key = edges.oldest;
+            audit::page_edges next;
+            QCOMPARE(read(request, next), offsetPage(p * perPage));
+            QCOMPARE(next.newest.valid(), p < pages);
+            edges = next;
+        }
+        // Up from the oldest page, each page above the one after; the oldest page counted from the oldest end.
+        if (total == 0)
+            return;
+        const long lastRows = total - (pages - 1) * perPage;
+        request = audit::page_request();
+        request.start = audit::page_request::bottom;
+        request.limit = lastRows;
+        QCOMPARE(read(request, edges), offsetPage((pages - 1) * perPage));
+        for (long p = pages - 2; p >= 0; --p) {
+            request.start = audit::page_request::above;
+            request.limit = perPage;
+            request.key = edges.newest;
+            QCOMPARE(read(request, edges), offsetPage(p * perPage));
+        }
+        request.start = audit::page_request::above;
+        request.limit = perPage;
+        request.key = edges.newest;
+        QCOMPARE(read(request, edges), QStringList());
+        // Any page counted from the oldest end.
+        for (long p = 0; p < pages; ++p) {
+            request = audit::page_request();
+            request.start = audit::page_request::bottom;
+            request.limit = qMin<long>(perPage, total - p * perPage);
+            request.offset = total - p * perPage - request.limit;
+            QCOMPARE(read(request, edges), offsetPage(p * perPage));
+        }
+    }
+
+    // The count the appends keep is the table's count after every kind of writer: this program's appends, a
+    // database written before counts were kept, and another program's inserts.
+    void keptCountFollowsEveryWriter()
+    {
+        auto db = openDb();
+        QVERIFY(db);
+        QCOMPARE(db->print_records(), 0L); // no table yet
+        QVERIFY(db->print_append(writeLog(m_dir, "a.log", "[0_1]\n[0_2]\n[0_3]\n")));
+        QCOMPARE(db->print_records(), 3L);
+        QCOMPARE(rawRows(db->path(), "SELECT records FROM log_counts WHERE tbl = 'Printer A_printlog'"),
+                 QStringList{"3"});
+        QVERIFY(db->print_append(writeLog(m_dir, "b.log", "[0_2]\n[0_3]\n[0_4]\n")));
+        QCOMPARE(db->print_records(), 4L);
+        QVERIFY(db->fault_append(writeLog(m_dir, "f.log", "[0_1]\n")));
+        QCOMPARE(db->fault_records(), 1L);
+        QCOMPARE(db->print_records(), 4L);
+
+        const auto rawExec = [&](const char *sql) {
+            sqlite3 *raw = nullptr;
+            QCOMPARE(sqlite3_open(db->path().c_str(), &raw), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        };
+        // Another program inserts a record, and another tries a duplicate: counted afresh, then kept.
+        rawExec("INSERT INTO `Printer A_printlog` (LogId, LogTime, PrintTime, PrintPage, PrintCopy, PrintResult, "
+                "UserName, HostName, FileName) VALUES (9, 0, 0, 0, 0, 0, '', '', '')");
+        rawExec("INSERT OR IGNORE INTO `Printer A_printlog` (LogId, LogTime, PrintTime, PrintPage, PrintCopy, "
+                "PrintResult, UserName, HostName, FileName) VALUES (9, 0, 0, 0, 0, 0, '', '', '')");
+        QCOMPARE(db->print_records(), 5L);
+        QCOMPARE(rawRows(db->path(), "SELECT records FROM log_counts WHERE tbl = 'Printer A_printlog'"),
+                 QStringList{"5"});
+        // A database from before counts were kept.
+        rawExec("DROP TABLE log_counts");
+        QCOMPARE(db->print_records(), 5L);
+        QVERIFY(db->print_append(writeLog(m_dir, "c.log", "[0_10]\n")));
+        QCOMPARE(db->print_records(), 6L);
+        QCOMPARE(db->fault_records(), 1L);
+        QCOMPARE(db->print_count(), 6L);
+        db->exit();
+        QCOMPARE(db->print_records(), -1L);
+    }
+
     void faultPageQuery()
     {
         auto db = openDb();

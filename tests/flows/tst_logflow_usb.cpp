@@ -594,6 +594,74 @@ private slots:
         QCOMPARE(int(flow::logPage(name, flow::LogKind::Print, -1).outcome.status), int(flow::Status::Invalid));
     }
 
+    // Moves from the page shown land on the page the same index gives, however they read it; next beyond the
+    // last page gives no rows, previous from the first stays there.
+    void pageMoves_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("perPage");
+        QTest::newRow("23 by 10") << 23 << 10;
+        QTest::newRow("30 by 10") << 30 << 10;
+        QTest::newRow("23 by 7") << 23 << 7;
+        QTest::newRow("one record") << 1 << 10;
+        QTest::newRow("none") << 0 << 10;
+    }
+    void pageMoves()
+    {
+        QFETCH(int, records);
+        QFETCH(int, perPage);
+        const QString name = QStringLiteral("Moves");
+        storeRecords(name, records, 0);
+        const auto K = flow::LogKind::Print;
+        const auto same = [](const flow::LogPage &a, const flow::LogPage &b) {
+            return a.outcome.ok() && b.outcome.ok() && a.pageIndex == b.pageIndex && a.total == b.total &&
+                   a.rows == b.rows;
+        };
+        flow::LogPage p = flow::logPageMove(name, K, flow::LogPage(), flow::LogPageMove::First, perPage);
+        QVERIFY(same(p, flow::logPage(name, K, 0, perPage)));
+        const qint64 pages = p.pageCount(perPage);
+        QCOMPARE(pages, qint64((records + perPage - 1) / perPage));
+        for (qint64 i = 1; i < pages; ++i) {
+            p = flow::logPageMove(name, K, p, flow::LogPageMove::Next, perPage);
+            QVERIFY2(same(p, flow::logPage(name, K, i, perPage)), qPrintable(QString::number(i)));
+        }
+        const flow::LogPage beyond = flow::logPageMove(name, K, p, flow::LogPageMove::Next, perPage);
+        QVERIFY(beyond.outcome.ok());
+        QVERIFY(beyond.rows.isEmpty());
+        QCOMPARE(beyond.total, records);
+        flow::LogPage last = flow::logPageMove(name, K, flow::LogPage(), flow::LogPageMove::Last, perPage);
+        QVERIFY(same(last, p));
+        for (qint64 i = pages - 2; i >= 0; --i) {
+            last = flow::logPageMove(name, K, last, flow::LogPageMove::Previous, perPage);
+            QVERIFY2(same(last, flow::logPage(name, K, i, perPage)), qPrintable(QString::number(i)));
+        }
+        last = flow::logPageMove(name, K, last, flow::LogPageMove::Previous, perPage);
+        QVERIFY(same(last, flow::logPage(name, K, 0, perPage)));
+    }
+
+    // The next page continues below the rows shown when records arrive in between; the first page then shows
+    // the new ones.
+    void nextPageContinuesFromRowsShown()
+    {
+        const QString name = QStringLiteral("Growing");
+        storeRecords(name, 23, 0);
+        const flow::LogPage first = flow::logPage(name, flow::LogKind::Print, 0);
+        QCOMPARE(first.rows.last().at(1), QStringLiteral("user14"));
+        storeRecords(name, 26, 0); // records 24-26 arrive
+        const flow::LogPage next = flow::logPageMove(name, flow::LogKind::Print, first, flow::LogPageMove::Next);
+        QCOMPARE(next.pageIndex, 1);
+        QCOMPARE(next.total, 26);
+        QCOMPARE(next.rows.first().at(1), QStringLiteral("user13"));
+        QCOMPARE(next.rows.last().at(1), QStringLiteral("user4"));
+        const flow::LogPage back = flow::logPageMove(name, flow::LogKind::Print, next, flow::LogPageMove::Previous);
+        QCOMPARE(back.rows.first().at(1), QStringLiteral("user26"));
+        // A page of another printer or kind is no edge to start from.
+        storeRecords(QStringLiteral("Other"), 40, 0);
+        const flow::LogPage other = flow::logPage(QStringLiteral("Other"), flow::LogKind::Print, 0);
+        QCOMPARE(flow::logPage(name, flow::LogKind::Print, 1, flow::c_nLogPageSize, other).rows,
+                 flow::logPage(name, flow::LogKind::Print, 1).rows);
+    }
+
     // The texts of one print row: copies follow the pages when the copy count is 0, an unknown result shows as
     // done, a missing or zero time shows blank.
     void printRowTexts_data()
