@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/models.h"
+#include "flows/codes.h"
 #include "userid/user_info.h"
 
 namespace flow {
@@ -25,8 +26,7 @@ bool isOfferedValidity(int minutes)
 
 } // namespace
 
-Outcome identityAdd(const stPrinterInfo &printer, const QString &user, const QString &password,
-                    int validityMinutes)
+Outcome identityAdd(const stPrinterInfo &printer, const QString &user, const QString &password, int validityMinutes)
 {
     // A model outside the catalogue keeps product ID 0, the value before any match: identity authentication
     // only writes a local file and needs no USB IDs.
@@ -44,7 +44,7 @@ Outcome identityAdd(const stPrinterInfo &printer, const QString &user, const QSt
     identity.timeout_seconds = static_cast<std::int64_t>(validityMinutes) * 60;
     zorvex::FileError error;
     if (!identity.set_tofile(&error))
-        return failed(zorvex::fileErrorText(error));
+        return failed(zorvex::fileErrorText(error), fileCode(error, true));
     return succeeded(QString::fromUtf8(c_szIdentityAdded));
 }
 

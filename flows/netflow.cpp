@@ -6,6 +6,7 @@
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
+#include "flows/codes.h"
 
 #include <cstring>
 
@@ -107,7 +108,7 @@ flow::NetReadResult readLegacy(int vid, int pid, const QString &port)
     const int ret = send(vid, pid, port, reinterpret_cast<const unsigned char *>(query.constData()), query.size(),
                          answer, sizeof(answer), &received);
     if (ret != USB_OK) {
-        result.outcome = flow::failed(transportText(ret));
+        result.outcome = flow::transportFailed(transportText(ret), ret);
         return result;
     }
     stIPInfo settings;
@@ -127,7 +128,7 @@ flow::NetReadResult readLx(int vid, int pid, const QString &port)
     result.lx = true;
     const Net::LxNetInfo netInfo = Net::queryNetInfo_LX(vid, pid, port);
     if (netInfo.result == Net::LxNetInfo::Result::Transport) {
-        result.outcome = flow::failed(transportText(netInfo.code));
+        result.outcome = flow::transportFailed(transportText(netInfo.code), netInfo.code);
         return result;
     }
     if (netInfo.result != Net::LxNetInfo::Result::Ok) {
@@ -166,7 +167,7 @@ flow::Outcome legacyWriteOutcome(const stIPInfo &info, int vid, int pid, const Q
     const int ret = send(vid, pid, port, reinterpret_cast<const unsigned char *>(message.constData()), message.size(),
                          answer, sizeof(answer), &received);
     if (ret != USB_OK)
-        return flow::failed(transportText(ret));
+        return flow::transportFailed(transportText(ret), ret);
     if (received < c_iLegacyPacketHeader || answer[0] != Net::c_ucMsgMagic) {
         WriteStringLog(c_szLogSource, __LINE__, "WriteSendData", "Invalid answer to the settings write, %d bytes.",
                        received);
@@ -191,13 +192,13 @@ flow::Outcome lxWriteOutcome(const stIPInfo &info, int vid, int pid, const QStri
     const int ret =
         send(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf, int(parse.m_nSize), &received);
     if (ret != USB_OK)
-        return flow::failed(transportText(ret));
+        return flow::transportFailed(transportText(ret), ret);
     if (parse.CheckResult(size_t(received)))
         return flow::succeeded(utf8(c_szSetDone));
     if (dovFrameIntact(parse, received)) {
         const int value = parse.m_pRecvBuf[c_iDovReturnOffset];
         WriteStringLog(c_szLogSource, __LINE__, "WriteSendData_LX", "Settings write refused, return value %d.", value);
-        return flow::failed(utf8(c_szSetRefused).arg(value, 0, 16).toUpper());
+        return flow::failed(utf8(c_szSetRefused).arg(value, 0, 16).toUpper(), flow::Code::Refused);
     }
     WriteStringLog(c_szLogSource, __LINE__, "WriteSendData_LX", "CheckResult failed: Invalid response data.");
     return flow::failed(utf8(c_szSetAnswerBad));

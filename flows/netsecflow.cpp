@@ -5,6 +5,7 @@
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
+#include "flows/codes.h"
 
 #include <QByteArray>
 
@@ -61,7 +62,7 @@ NetSecReadResult readNetSecurityUsb(int vid, int pid, const QString &port)
                                      static_cast<int>(parse.m_nSize), &received);
     if (code != USB_OK || received < netsec::c_iMinReadAnswer) {
         NETSEC_LOG(QStringLiteral("LIBUSB transfer failed !"));
-        static_cast<Outcome &>(result) = failed(QString::fromUtf8(msg::transportErrorText(code)));
+        static_cast<Outcome &>(result) = transportFailed(QString::fromUtf8(msg::transportErrorText(code)), code);
         return result;
     }
     received = std::min(received, netsec::c_iAnswerSize);
@@ -129,9 +130,10 @@ Outcome writeNetSecurityUsb(int vid, int pid, const QString &port, bool on)
     const QString text = netsec::writeResultText(code, check, !switchOn, answer[netsec::c_iResultByteAt]);
     if (code == USB_OK && check == netsec::WRITE_OK)
         return succeeded(text);
-    if (code == USB_OK)
-        NETSEC_LOG(QStringLiteral("Write answer rejected: %d."), check);
-    return failed(text);
+    if (code != USB_OK)
+        return transportFailed(text, code);
+    NETSEC_LOG(QStringLiteral("Write answer rejected: %d."), check);
+    return failed(text, check == netsec::WRITE_REFUSED ? Code::Refused : Code::Failed);
 }
 
 } // namespace flow

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/models.h"
+#include "flows/codes.h"
 #include "watermark/watermark.h"
 #include "watermark/watermarkpicture.h"
 
@@ -14,9 +15,9 @@ Outcome invalid(const char *text)
     return {Status::Invalid, QString::fromUtf8(text)};
 }
 
-Outcome fileFailure(const zorvex::FileError &error)
+Outcome fileFailure(const zorvex::FileError &error, bool writing = false)
 {
-    return failed(zorvex::fileErrorText(error));
+    return failed(zorvex::fileErrorText(error), fileCode(error, writing));
 }
 
 WatermarkListResult listFailure(const Outcome &outcome)
@@ -43,7 +44,7 @@ WatermarkListResult writeList(const QList<Water::stWatermarkInfo> &definitions)
 {
     const zorvex::FileError error = Water::WriteWatermarkInfoList(definitions);
     if (!error.ok())
-        return listFailure(fileFailure(error));
+        return listFailure(fileFailure(error, true));
     WatermarkListResult result;
     result.outcome = succeeded();
     result.definitions = definitions;
@@ -115,6 +116,32 @@ WatermarkListResult watermarkEdit(const QString &oldName, const QString &name, c
     return writeList(stored.definitions);
 }
 
+WatermarkListResult watermarkPut(const Water::stWatermarkInfo &definition)
+{
+    WatermarkListResult stored = readList();
+    if (!stored.ok())
+        return stored;
+    int index = -1;
+    for (int i = 0; i < stored.definitions.size(); ++i) {
+        if (stored.definitions.at(i).name == definition.name)
+            index = i;
+    }
+    const Outcome check = checkDefinition(stored.definitions, index, definition.name, definition.text);
+    if (!check.ok())
+        return listFailure(check);
+    if (index < 0) {
+        stored.definitions.append(definition);
+    } else {
+        const Water::stWatermarkInfo &old = stored.definitions.at(index);
+        if (old.text == definition.text && old.font == definition.font && old.form == definition.form &&
+            old.size == definition.size && old.density == definition.density && old.angle == definition.angle &&
+            old.pos == definition.pos)
+            return stored;
+        stored.definitions[index] = definition;
+    }
+    return writeList(stored.definitions);
+}
+
 WatermarkListResult watermarkRemove(const QString &name, const QStringList &installedPrinters)
 {
     zorvex::FileError error;
@@ -179,7 +206,7 @@ Outcome watermarkUse(const stPrinterInfo &printer, const QString &definitionName
     }
     const zorvex::FileError error = Water::WriteWatermarkSelect(printer.Name, chosen);
     if (!error.ok())
-        return fileFailure(error);
+        return fileFailure(error, true);
     return succeeded(QString::fromUtf8(c_szWatermarkSetDone));
 }
 

@@ -51,6 +51,11 @@ WatermarkListResult watermarkAdd(const Water::stWatermarkInfo &definition);
 // c_szWatermarkNotFound when no definition has that name. When nothing changes, nothing is written.
 WatermarkListResult watermarkEdit(const QString &oldName, const QString &name, const QString &text, int size);
 
+// Stores definition under its name with every field: appended when no definition has the name, otherwise the
+// definition of that name (the last one) takes the new fields. The same refusals as watermarkAdd. When nothing
+// differs, nothing is written.
+WatermarkListResult watermarkPut(const Water::stWatermarkInfo &definition);
+
 // Removes the definition named name. Refused (Invalid, "一台或多台打印机正在使用该水印方案，无法删除") while one of
 // installedPrinters (queue names) has it as its choice; Failed c_szWatermarkNotFound when no definition has it.
 WatermarkListResult watermarkRemove(const QString &name, const QStringList &installedPrinters);

@@ -543,6 +543,14 @@ private slots:
         QCOMPARE(r.outcome.status, flow::Status::Failed);
         QCOMPARE(r.outcome.message, text);
         QVERIFY(r.outcome.message != c_setDone);
+        // The machine code: a printer that is not there, an answer that never came, the printer's own refusal;
+        // every other failure (also one hidden behind a failed connect-mode query) is plain "failed".
+        const char *code = !known                                     ? "failed"
+                           : fault == "unplugged"                     ? "not_connected"
+                           : fault == "replyFail" || fault == "never" ? "no_answer"
+                           : fault.startsWith("ret")                  ? "refused"
+                                                                      : "failed";
+        QCOMPARE(flow::codeName(r.outcome.machineCode()), code);
         if (p) {
             QCOMPARE(p->state<sim::NetState>().writes, applied ? 1 : 0);
             if (!known)
