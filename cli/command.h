@@ -100,5 +100,7 @@ QList<Command> netsecCommands();
 QList<Command> logsCommands();
 QList<Command> watermarkCommands();
 QList<Command> identityCommands();
+QList<Command> factsCommands();
+QList<Command> applyCommands();
 
 } // namespace cli

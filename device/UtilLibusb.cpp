@@ -384,6 +384,19 @@ int get_device_endpoint(libusb_device_descriptor *desc, userDevice *dev)
     return -2;
 }
 
+int USBFindPrinter(int vid, int pid, const QString &port)
+{
+    if (init_libusb() < 0)
+        return USB_ERR_INIT;
+    userDevice key = makeKey(vid, pid);
+    libusb_device_descriptor desc;
+    const int rv = get_device_descriptor(&desc, &key, port);
+    if (key.devs)
+        libusb_free_device_list(key.devs, 1);
+    libusb_exit(nullptr);
+    return rv < 0 ? USB_ERR_DEVICE : USB_OK;
+}
+
 int USBSendRecvData(int vid, int pid, QString port, unsigned char *data, int len, unsigned char *buf, int size,
                     int *transferred)
 {
@@ -424,7 +437,9 @@ FILE *openDownloadFile(const std::string &path)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0)
         return nullptr;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
         ::close(fd);
         return nullptr;

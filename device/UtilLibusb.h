@@ -7,7 +7,8 @@
 #include <string>
 
 // Result of a USB exchange.
-enum enLibUSBError {
+enum enLibUSBError
+{
     USB_OK = 0,
     USB_ERR_INIT = -1,     // the USB library could not be initialised
     USB_ERR_DEVICE = -2,   // no matching printer, or its list or descriptor could not be read
@@ -47,8 +48,13 @@ int USBSendRecvData(int vid, int pid, QString port, unsigned char *data, int len
 int USBSendRecvData_3s(int vid, int pid, QString port, unsigned char *data, int len, unsigned char *buf, int size,
                        int *transferred);
 // As USBSendRecvData for a DOV answer sent as several blocks of at most 255 bytes: block k lands at 256 * k.
-int USBSendRecvData_LXWIFI(int vid, int pid, QString port, unsigned char *data, int len, unsigned char *buf,
-                           int size, int *transferred);
+int USBSendRecvData_LXWIFI(int vid, int pid, QString port, unsigned char *data, int len, unsigned char *buf, int size,
+                           int *transferred);
+
+// Whether the printer is on the bus: a device with these IDs whose serial matches the one in port. Nothing is
+// claimed or sent. USB_OK when found, USB_ERR_INIT, or USB_ERR_DEVICE (also when the device could not be opened
+// to read its serial; msg::t_bUsbAccessDenied then tells whether access was refused).
+int USBFindPrinter(int vid, int pid, const QString &port);
 
 // Downloads remotePath from the printer into localPath. *totalReceived gets the bytes of all answer frames.
 int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, const std::string &localPath,

@@ -11,6 +11,7 @@ PACKAGES=(
     libssl-dev zlib1g-dev
     procps xvfb xauth x11-apps x11-utils imagemagick xdotool xclip
     lintian
+    ansible-core
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

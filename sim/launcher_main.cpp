@@ -1,15 +1,18 @@
 // zorvex-sim-run: starts a program with simulated USB printers attached.
 //
 //     zorvex-sim-run [--demo] [--printer VID:PID:SERIAL]... [--file SERIAL:REMOTE=LOCAL]... [--journal FILE]
-//                    [--] PROGRAM [ARGS...]
+//                    [--refuse-net-writes SERIAL]... [--] PROGRAM [ARGS...]
 //
 // VID and PID are hexadecimal. Without --printer the demo printers are attached (TQ-101 "SIM101A" and
 // TQ-108 "SIM108A", as in packaging/demo-printerlist.ini). --demo gives them lived-in state (network
 // settings, wireless networks, logs) and adds a network printer on 127.0.0.1 port 9300. --file stores the
 // local file LOCAL on the printer with that serial under the path REMOTE, for downloads. --journal writes,
 // when the program has ended, every request the printers received, one per line: the serial (or "udp") and
-// the bytes in hexadecimal. The program runs as a child under the umockdev preload; its exit status is
-// returned (128 + signal number when a signal ended it).
+// the bytes in hexadecimal. --refuse-net-writes makes the LX printer with that serial answer every network
+// settings write with return value 1 (it keeps its settings), as a printer that refuses them. The program runs
+// as a child under the umockdev preload; its exit status is returned (128 + signal number when a signal ended
+// it).
+#include "sim/cmd_net.h"
 #include "sim/demo.h"
 #include "sim/printer.h"
 #include "sim/testbed.h"
@@ -88,7 +91,7 @@ bool parseFile(const std::string &text, FileArg &out)
 int usage()
 {
     std::fprintf(stderr, "usage: zorvex-sim-run [--demo] [--printer VID:PID:SERIAL]... [--file SERIAL:REMOTE=LOCAL]... "
-                         "[--journal FILE] [--] PROGRAM [ARGS...]\n");
+                         "[--journal FILE] [--refuse-net-writes SERIAL]... [--] PROGRAM [ARGS...]\n");
     return c_exitUsage;
 }
 
@@ -129,6 +132,7 @@ int main(int argc, char **argv)
     std::vector<PrinterArg> printers;
     std::vector<FileArg> files;
     std::string journal;
+    std::vector<std::string> refusing;
     bool demo = false;
     int i = 1;
     for (; i < argc; ++i) {
@@ -143,6 +147,10 @@ int main(int argc, char **argv)
         }
         if (arg == "--journal" && i + 1 < argc) {
             journal = argv[++i];
+            continue;
+        }
+        if (arg == "--refuse-net-writes" && i + 1 < argc) {
+            refusing.push_back(argv[++i]);
             continue;
         }
         if ((arg == "--printer" || arg == "--file") && i + 1 < argc) {
@@ -175,6 +183,10 @@ int main(int argc, char **argv)
         attached.push_back(&tb.attach(p.vid, p.pid, p.serial));
         if (demo)
             sim::setUpDemoPrinter(*attached.back());
+        for (const std::string &serial : refusing) {
+            if (serial == p.serial)
+                attached.back()->state<sim::NetState>().writeReturnValue = 1;
+        }
     }
     sim::UdpPrinter udp;
     const bool udpRunning = demo && udp.start();

@@ -158,6 +158,43 @@ private slots:
             QCOMPARE(found.size(), 1);
             m_debs[v] = m_work.path() + "/out/" + found.first();
         }
+        const QStringList ansible =
+            QDir(m_work.path() + "/out").entryList({"printer-toolbox-ansible_*_all.deb"}, QDir::Files);
+        QCOMPARE(ansible.size(), 1);
+        m_debs["ansible"] = m_work.path() + "/out/" + ansible.first();
+    }
+
+    // The Ansible collection: architecture all, where ansible-core looks for collections, the modules' own
+    // documentation readable by the engine, and the local fact an executable configuration file.
+    void ansiblePackage()
+    {
+        QCOMPARE(field("ansible", "Architecture"), QString("all"));
+        QVERIFY(field("ansible", "Depends").isEmpty());
+        QVERIFY2(field("ansible", "Recommends").contains("printer-toolbox-t520"),
+                 qPrintable(field("ansible", "Recommends")));
+        const QString dir = unpacked("ansible");
+        const QString collection = dir + "/usr/share/ansible/collections/ansible_collections/zorvex/printer_toolbox/";
+        for (const char *file : {"galaxy.yml", "README.md", "meta/runtime.yml", "plugins/modules/printer_state.py",
+                                 "plugins/modules/printer_facts.py"})
+            QVERIFY2(QFileInfo(collection + file).isFile(), file);
+        QVERIFY(QDir(collection).entryList({"__pycache__"}, QDir::Dirs).isEmpty());
+        const QFileInfo fact(dir + "/etc/ansible/facts.d/zorvex.fact");
+        QVERIFY(fact.isFile() && fact.isExecutable());
+        QCOMPARE(run("sh", {"-n", fact.filePath()}).exitCode, 0);
+        QVERIFY(QFile::exists(dir + "/usr/share/doc/printer-toolbox-ansible/copyright"));
+        const Run control = run("dpkg-deb", {"--info", m_debs["ansible"], "conffiles"});
+        QCOMPARE(control.out.trimmed(), QString("/etc/ansible/facts.d/zorvex.fact"));
+
+        if (QStandardPaths::findExecutable("ansible-doc").isEmpty())
+            QSKIP("ansible-doc is not installed");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ANSIBLE_COLLECTIONS_PATH", dir + "/usr/share/ansible/collections");
+        env.insert("HOME", m_work.path());
+        const Run state = run("ansible-doc", {"zorvex.printer_toolbox.printer_state"}, 60000, env);
+        QVERIFY2(state.exitCode == 0 && state.out.contains("- identity") && state.out.contains("- watermarks"),
+                 qPrintable(state.out + state.err));
+        const Run facts = run("ansible-doc", {"zorvex.printer_toolbox.printer_facts"}, 60000, env);
+        QVERIFY2(facts.exitCode == 0 && facts.out.contains("- variant"), qPrintable(facts.out + facts.err));
     }
 
     void control_data()
@@ -171,7 +208,7 @@ private slots:
         QFETCH(QString, variant);
         const QString depends = field(variant, "Depends");
         QVERIFY2(depends.startsWith(c_fontDepends + ", "), qPrintable(depends)); // a font that covers Chinese
-        QVERIFY2(!depends.contains("procps"), qPrintable(depends));             // nothing runs ps any more
+        QVERIFY2(!depends.contains("procps"), qPrintable(depends));              // nothing runs ps any more
         QVERIFY(depends.contains("libqt5widgets5") && depends.contains("libusb-1.0-0"));
         const QStringList description = field(variant, "Description").split('\n');
         QVERIFY2(description.size() >= 4, qPrintable(description.join('\n'))); // an extended description
@@ -341,7 +378,7 @@ private slots:
         QFile listIni(dir + "watermark/list.ini");
         QVERIFY(listIni.open(QIODevice::ReadOnly));
         QCOMPARE(listIni.readAll(), QByteArray("[General]\nCount=1\n")); // content kept
-        const Mode target = modeOf(outside);                              // neither name of it was followed
+        const Mode target = modeOf(outside);                             // neither name of it was followed
         QCOMPARE(target.uid, uid_t(1001));
         QCOMPARE(QString::number(target.mode, 8), QString("600"));
 

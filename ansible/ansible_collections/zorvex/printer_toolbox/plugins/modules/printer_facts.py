@@ -1,0 +1,73 @@
+# -*- coding: utf-8 -*-
+# Facts about the Zorvex printers installed on a machine, from the toolbox's command-line tool.
+
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+DOCUMENTATION = r"""
+module: printer_facts
+short_description: Facts about the installed Zorvex printers
+description:
+  - Runs C(facts) of the printer toolbox's command-line tool and returns its printers as the fact
+    C(zorvex_installed_printers), each with name, model, connection, port, features and whether it is reachable now.
+  - Changes nothing; runs in check mode too.
+options:
+  cli:
+    description: The command-line tool to run. Default the one of I(variant).
+    type: path
+  variant:
+    description: The installed edition whose tool is run when I(cli) is not given.
+    type: str
+    choices: [t520, t530]
+    default: t520
+  printer:
+    description: Only this installed printer.
+    type: str
+"""
+
+EXAMPLES = r"""
+- zorvex.printer_toolbox.printer_facts:
+- ansible.builtin.debug:
+    msg: "{{ zorvex_installed_printers | selectattr('reachable') | map(attribute='name') | list }}"
+"""
+
+RETURN = r"""
+ansible_facts:
+  description: C(zorvex_installed_printers), the list of installed printers.
+  type: dict
+  returned: success
+"""
+
+import json
+
+from ansible.module_utils.basic import AnsibleModule
+
+CLI_OF_VARIANT = "/opt/zorvex/zorvex-printer-{0}/bin/printer-toolbox-{0}-cli"
+
+
+def main():
+    module = AnsibleModule(
+        argument_spec=dict(
+            cli=dict(type="path"),
+            variant=dict(type="str", choices=["t520", "t530"], default="t520"),
+            printer=dict(type="str"),
+        ),
+        supports_check_mode=True,
+    )
+    cli = module.params["cli"] or CLI_OF_VARIANT.format(module.params["variant"])
+    args = [cli, "--json", "facts"]
+    if module.params["printer"]:
+        args += ["--printer", module.params["printer"]]
+    rc, out, err = module.run_command(args, encoding="utf-8", environ_update={"LC_ALL": "C.UTF-8"})
+    try:
+        reply = json.loads(out)
+    except ValueError:
+        module.fail_json(msg="%s gave no JSON reply (exit status %d): %s" % (cli, rc, (err or out).strip()), rc=rc)
+    if not reply.get("ok"):
+        module.fail_json(msg=reply.get("message") or reply.get("code"), code=reply.get("code"), rc=rc)
+    module.exit_json(changed=False, ansible_facts={"zorvex_installed_printers": reply.get("printers", [])})
+
+
+if __name__ == "__main__":
+    main()
