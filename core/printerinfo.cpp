@@ -1,7 +1,7 @@
 #include "core/printerinfo.h"
 
 #include "core/paths.h"
-#include "core/privateini.h"
+#include "core/inifile.h"
 #include "core/safefile.h"
 
 #include <QFileInfo>
@@ -34,27 +34,23 @@ QList<stPrinterInfo> readPrinterList(const QString &path)
 {
     QList<stPrinterInfo> list;
     // The list lies under the install prefix: read as bytes through the shared-directory checks (no link, no
-    // FIFO, no file another user may change), parsed on a private copy. A missing or refused list lists nothing.
+    // FIFO, no file another user may change), parsed from those bytes. A missing or refused list lists nothing.
     const QFileInfo where(path);
     QByteArray contents;
     if (!zorvex::readSharedFile(where.path(), where.fileName(), contents, c_llMaxListSize).ok())
         return list;
-    PrivateIni ini(contents);
-    if (!ini.isValid())
-        return list;
-    QSettings &settings = ini.settings();
-    const int count = settings.value(QStringLiteral("Main/Count")).toInt();
-    const int limit = qMin(count, settings.childGroups().size() + c_iCountMargin);
+    const IniFile ini = IniFile::parse(contents);
+    const int count = ini.intValue(QStringLiteral("Main/Count"), 0);
+    const int limit = qMin(count, ini.childGroups().size() + c_iCountMargin);
     for (int i = 0; i < limit; ++i) {
         stPrinterInfo info;
         InitStPrinterInfo(info);
-        settings.beginGroup(QStringLiteral("printer_%1").arg(i));
-        info.Name = settings.value(QStringLiteral("Name")).toString();
-        info.Model = settings.value(QStringLiteral("Model")).toString();
-        info.ConnectType = settings.value(QStringLiteral("ConnectType")).toInt();
-        info.Port = settings.value(QStringLiteral("Port")).toString();
-        info.URI = settings.value(QStringLiteral("URI")).toString();
-        settings.endGroup();
+        const QString group = QStringLiteral("printer_%1/").arg(i);
+        info.Name = ini.value(group + QStringLiteral("Name"));
+        info.Model = ini.value(group + QStringLiteral("Model"));
+        info.ConnectType = ini.intValue(group + QStringLiteral("ConnectType"), 0);
+        info.Port = ini.value(group + QStringLiteral("Port"));
+        info.URI = ini.value(group + QStringLiteral("URI"));
         list.append(info);
     }
     return list;

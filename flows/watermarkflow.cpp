@@ -33,7 +33,7 @@ WatermarkListResult readList()
 {
     WatermarkListResult result;
     zorvex::FileError error;
-    result.definitions = Water::ReadWatermarkInfoList(&error);
+    result.definitions = Water::ReadWatermarkInfoList(&error, &result.refusedDefinitions);
     if (!error.ok())
         return listFailure(fileFailure(error));
     result.outcome = succeeded();

@@ -35,6 +35,9 @@ struct WatermarkListResult
 {
     Outcome outcome;
     QList<Water::stWatermarkInfo> definitions;
+    // Definitions of the stored file left out because they hold a serialised value the tool does not read
+    // (see ReadWatermarkInfoList); the next change of the list drops them from the file.
+    int refusedDefinitions = 0;
 
     bool ok() const { return outcome.ok(); }
 };

@@ -2,12 +2,7 @@
 
 #include "watermark/watermark.h"
 
-#include "core/privateini.h"
-
-#include <QSettings>
-
-#include <cerrno>
-#include <memory>
+#include "core/inifile.h"
 
 namespace Water {
 
@@ -38,15 +33,6 @@ constexpr qint64 c_llMaxIniSize = 1024 * 1024;
 // The print path reads the files under its own account; watermarks are no secret.
 constexpr mode_t c_uIniFileMode = 0644;
 
-zorvex::FileError privateCopyError(const QString &what)
-{
-    zorvex::FileError error;
-    error.kind = zorvex::FileError::Failed;
-    error.code = EIO;
-    error.reason = what;
-    return error;
-}
-
 // Reads one of the INI files; a missing file reads as empty, a missing directory is an error (nothing can be
 // stored either).
 zorvex::FileError readIni(const char *name, QByteArray &contents)
@@ -61,26 +47,24 @@ zorvex::FileError readIni(const char *name, QByteArray &contents)
     return error;
 }
 
-zorvex::FileError writeIni(const char *name, zorvex::PrivateIni &ini)
+zorvex::FileError writeIni(const char *name, const zorvex::IniFile &ini)
 {
-    QByteArray contents;
-    if (!ini.contents(contents))
-        return privateCopyError(QStringLiteral("format %1").arg(QString::fromLatin1(name)));
-    return zorvex::writeSharedFile(WatermarkDir(), QString::fromLatin1(name), contents, c_uIniFileMode);
+    return zorvex::writeSharedFile(WatermarkDir(), QString::fromLatin1(name), ini.toBytes(), c_uIniFileMode);
 }
 
 // The choice of every printer in printer_cfg.ini, or the error that prevented reading it.
-zorvex::FileError readChoices(std::unique_ptr<zorvex::PrivateIni> &ini)
+zorvex::FileError readChoices(zorvex::IniFile &ini)
 {
     QByteArray contents;
     const zorvex::FileError error = readIni(c_szPrinterCfgIni, contents);
-    if (!error.ok())
-        return error;
-    ini = std::make_unique<zorvex::PrivateIni>(contents);
-    if (!ini->isValid())
-        return privateCopyError(QStringLiteral("private copy of %1").arg(QString::fromLatin1(c_szPrinterCfgIni)));
-    ini->settings().beginGroup(QString::fromUtf8(c_szPrinterGroup));
-    return zorvex::FileError();
+    if (error.ok())
+        ini = zorvex::IniFile::parse(contents);
+    return error;
+}
+
+QString choiceKey(const QString &printerName)
+{
+    return QLatin1String(c_szPrinterGroup) + QLatin1Char('/') + printerName;
 }
 
 } // namespace
@@ -107,38 +91,41 @@ QString PrinterCfgIniPath()
     return WatermarkDir() + QLatin1Char('/') + QLatin1String(c_szPrinterCfgIni);
 }
 
-QList<stWatermarkInfo> ReadWatermarkInfoList(zorvex::FileError *error)
+QList<stWatermarkInfo> ReadWatermarkInfoList(zorvex::FileError *error, int *refused)
 {
     QList<stWatermarkInfo> list;
     QByteArray contents;
-    zorvex::FileError result = readIni(c_szListIni, contents);
+    const zorvex::FileError result = readIni(c_szListIni, contents);
+    int refusedGroups = 0;
     if (result.ok() && !contents.isEmpty()) {
-        zorvex::PrivateIni ini(contents);
-        if (!ini.isValid()) {
-            result = privateCopyError(QStringLiteral("private copy of %1").arg(QString::fromLatin1(c_szListIni)));
-        } else {
-            QSettings &settings = ini.settings();
-            const QStringList groups = settings.childGroups(); // sorted as text: "10" before "2"
-            for (const QString &group : groups) {
-                stWatermarkInfo info;
-                GetInitInfo(info);
-                settings.beginGroup(group);
-                info.name = settings.value(QStringLiteral("name")).toString();
-                info.text = settings.value(QStringLiteral("text")).toString();
-                info.font = settings.value(QStringLiteral("font"), info.font).toString();
-                info.form = settings.value(QStringLiteral("form"), info.form).toString();
-                info.size = settings.value(QStringLiteral("size"), info.size).toInt();
-                info.density = settings.value(QStringLiteral("density"), info.density).toInt();
-                info.angle = settings.value(QStringLiteral("angle"), info.angle).toInt();
-                info.pos = settings.value(QStringLiteral("pos"), info.pos).toInt();
-                settings.endGroup();
-                if (!info.name.isEmpty() && !info.text.isEmpty())
-                    list.append(info);
-            }
+        const zorvex::IniFile ini = zorvex::IniFile::parse(contents);
+        QStringList badGroups;
+        for (const QString &key : ini.refusedKeys())
+            badGroups << key.section(QLatin1Char('/'), 0, 0);
+        badGroups.removeDuplicates();
+        refusedGroups = badGroups.size();
+        for (const QString &group : ini.childGroups()) { // sorted as text: "10" before "2"
+            if (badGroups.contains(group))
+                continue;
+            stWatermarkInfo info;
+            GetInitInfo(info);
+            const QString prefix = group + QLatin1Char('/');
+            info.name = ini.value(prefix + QStringLiteral("name"));
+            info.text = ini.value(prefix + QStringLiteral("text"));
+            info.font = ini.value(prefix + QStringLiteral("font"), info.font);
+            info.form = ini.value(prefix + QStringLiteral("form"), info.form);
+            info.size = ini.intValue(prefix + QStringLiteral("size"), info.size);
+            info.density = ini.intValue(prefix + QStringLiteral("density"), info.density);
+            info.angle = ini.intValue(prefix + QStringLiteral("angle"), info.angle);
+            info.pos = ini.intValue(prefix + QStringLiteral("pos"), info.pos);
+            if (!info.name.isEmpty() && !info.text.isEmpty())
+                list.append(info);
         }
     }
     if (error)
         *error = result;
+    if (refused)
+        *refused = refusedGroups;
     return list;
 }
 
@@ -151,22 +138,18 @@ zorvex::FileError WriteWatermarkInfoList(const QList<stWatermarkInfo> &list)
             error = zorvex::FileError();
         return error;
     }
-    zorvex::PrivateIni ini{QByteArray()};
-    if (!ini.isValid())
-        return privateCopyError(QStringLiteral("private copy of %1").arg(QString::fromLatin1(c_szListIni)));
-    QSettings &settings = ini.settings();
+    zorvex::IniFile ini;
     int number = 1;
     for (const stWatermarkInfo &info : list) {
-        settings.beginGroup(QString::number(number));
-        settings.setValue(QStringLiteral("name"), info.name);
-        settings.setValue(QStringLiteral("text"), info.text);
-        settings.setValue(QStringLiteral("font"), info.font);
-        settings.setValue(QStringLiteral("form"), info.form);
-        settings.setValue(QStringLiteral("size"), info.size);
-        settings.setValue(QStringLiteral("density"), info.density);
-        settings.setValue(QStringLiteral("angle"), info.angle);
-        settings.setValue(QStringLiteral("pos"), info.pos);
-        settings.endGroup();
+        const QString prefix = QString::number(number) + QLatin1Char('/');
+        ini.setValue(prefix + QStringLiteral("name"), info.name);
+        ini.setValue(prefix + QStringLiteral("text"), info.text);
+        ini.setValue(prefix + QStringLiteral("font"), info.font);
+        ini.setValue(prefix + QStringLiteral("form"), info.form);
+        ini.setValue(prefix + QStringLiteral("size"), info.size);
+        ini.setValue(prefix + QStringLiteral("density"), info.density);
+        ini.setValue(prefix + QStringLiteral("angle"), info.angle);
+        ini.setValue(prefix + QStringLiteral("pos"), info.pos);
         ++number;
     }
     // The old file stays in place until the new one replaces it.
@@ -175,13 +158,13 @@ zorvex::FileError WriteWatermarkInfoList(const QList<stWatermarkInfo> &list)
 
 QString ReadWatermarkSelect(const QString &printerName, zorvex::FileError *error)
 {
-    std::unique_ptr<zorvex::PrivateIni> ini;
+    zorvex::IniFile ini;
     const zorvex::FileError result = readChoices(ini);
     if (error)
         *error = result;
     if (!result.ok())
         return QString();
-    return ini->settings().value(printerName).toString();
+    return ini.value(choiceKey(printerName));
 }
 
 void ConfigureWatermark(CWatermark &watermark, const stWatermarkInfo &info)
@@ -200,7 +183,7 @@ void ConfigureWatermark(CWatermark &watermark, const stWatermarkInfo &info)
 zorvex::FileError WriteWatermarkSelect(const QString &printerName, const stWatermarkInfo &info)
 {
     // Read first: a choice file that cannot be read is not replaced by one that has lost the other printers.
-    std::unique_ptr<zorvex::PrivateIni> ini;
+    zorvex::IniFile ini;
     zorvex::FileError error = readChoices(ini);
     if (!error.ok())
         return error;
@@ -213,21 +196,20 @@ zorvex::FileError WriteWatermarkSelect(const QString &printerName, const stWater
     if (!watermark.set(std::string(name.constData(), static_cast<size_t>(name.size())), &error))
         return error;
 
-    ini->settings().setValue(printerName, info.name);
-    ini->settings().endGroup();
-    return writeIni(c_szPrinterCfgIni, *ini);
+    ini.setValue(choiceKey(printerName), info.name);
+    return writeIni(c_szPrinterCfgIni, ini);
 }
 
 bool IsWatermarkInUse(const QString &name, const QStringList &printerNames, zorvex::FileError *error)
 {
-    std::unique_ptr<zorvex::PrivateIni> ini;
+    zorvex::IniFile ini;
     const zorvex::FileError result = readChoices(ini);
     if (error)
         *error = result;
     if (!result.ok())
         return true;
     for (const QString &printer : printerNames) {
-        if (ini->settings().value(printer).toString() == name)
+        if (ini.value(choiceKey(printer)) == name)
             return true;
     }
     return false;

@@ -9,9 +9,9 @@
 #include <cstdint>
 
 // Storage of the watermark definitions (list.ini) and of the per-printer choice (printer_cfg.ini) in the shared
-// watermark directory. Both are INI files in the settings class's format (UTF-8); they are formatted and parsed
-// on a private copy and read and replaced through the shared-file unit, so no link, FIFO or another user's file
-// under those names is ever followed, and a failed write leaves the old file whole.
+// watermark directory. Both are INI files in the settings class's format (UTF-8, core/inifile.h), parsed from
+// and formatted to the bytes that the shared-file unit reads and replaces, so no link, FIFO or another user's
+// file under those names is ever followed, and a failed write leaves the old file whole.
 namespace Water {
 
 class CWatermark;
@@ -38,8 +38,9 @@ QString PrinterCfgIniPath();
 
 // The definitions of list.ini, in the text order of their group names; groups without a name or a text
 // are dropped. A missing file gives an empty list and no error; a missing directory, or a file that cannot be
-// read or is refused, gives an empty list and the error.
-QList<stWatermarkInfo> ReadWatermarkInfoList(zorvex::FileError *error = nullptr);
+// read or is refused, gives an empty list and the error. A group holding a serialised value (which the tool
+// never writes) is left out too, and counted in refused; the next write drops it from the file.
+QList<stWatermarkInfo> ReadWatermarkInfoList(zorvex::FileError *error = nullptr, int *refused = nullptr);
 
 // Replaces list.ini with the list, groups numbered from 1 in list order; an empty list removes the file.
 zorvex::FileError WriteWatermarkInfoList(const QList<stWatermarkInfo> &list);

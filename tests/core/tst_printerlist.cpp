@@ -59,9 +59,18 @@ private slots:
         QTest::newRow("ConnectType not a number")
             << QByteArray("[Main]\nCount=1\n[printer_0]\nName=x\nConnectType=usb\n") << QStringList{"x"}
             << QList<int>{0};
-        QTest::newRow("UTF-8 name")
-            << QByteArray("[Main]\nCount=1\n[printer_0]\nName=打印机一\nConnectType=1\n") << QStringList{"打印机一"}
-            << QList<int>{1};
+        QTest::newRow("UTF-8 name") << QByteArray("[Main]\nCount=1\n[printer_0]\nName=打印机一\nConnectType=1\n")
+                                    << QStringList{"打印机一"} << QList<int>{1};
+        // A serialised value is never decoded (nested variant lists once overflowed the stack): it reads as
+        // missing, the rest of the list reads.
+        QByteArray nested = "@Variant(";
+        while (nested.size() < 1000 * 1000)
+            nested += "\\0\\0\\0\\t\\0\\0\\0\\0\\x1";
+        QTest::newRow("nested variant name")
+            << "[Main]\nCount=2\n[printer_0]\nName=" + nested + ")\nConnectType=1\n[printer_1]\nName=b\n"
+            << QStringList{"", "b"} << QList<int>{1, 0};
+        QTest::newRow("variant count") << QByteArray("[Main]\nCount=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x1)\n") + groups
+                                       << QStringList{} << QList<int>{};
     }
     void readsGroupsUpToCount()
     {

@@ -222,8 +222,8 @@ private slots:
         QCOMPARE(Water::ReadWatermarkInfoList().first().text, list[0].text);
 
         // Mode 0644 whatever the umask, and nothing else left in the shared directory (no lock or new files).
-        const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                            QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                            QFile::ReadGroup | QFile::ReadOther;
         QCOMPARE(QFile::permissions(Water::ListIniPath()), readable);
         QCOMPARE(QFile::permissions(Water::PrinterCfgIniPath()), readable);
         QCOMPARE(QFile::permissions(m_wmDir + QString::fromUtf8("/办公室 = A_wm.dat")), readable);
@@ -354,6 +354,78 @@ private slots:
         files.sort();
         QCOMPARE(files, QStringList({"office_wm.dat", "printer_cfg.ini"}));
         QCOMPARE(readAll(m_wmDir + "/office_wm.dat"), office);
+    }
+
+    // Every character a user typed survives a save: in list.ini, in the choice file (as a key and a value) and in
+    // the printer's parameter file, as UTF-8, byte for byte.
+    void everyCharacterSurvivesASave_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("emoji") << QString::fromUtf8("n_😀");
+        QTest::newRow("CJK extension B") << QString::fromUtf8("𠀀𠮷 机密");
+        QTest::newRow("combining marks") << QString::fromUtf8("Cafe\u0301 n\u0303");
+        QTest::newRow("right to left") << QString::fromUtf8("סודי سري");
+    }
+    void everyCharacterSurvivesASave()
+    {
+        QFETCH(QString, name);
+        const stWatermarkInfo info = definition(name, name + QStringLiteral(" text"));
+        QVERIFY(Water::WriteWatermarkInfoList({info, definition("b", "B")}).ok());
+        QVERIFY(readAll(Water::ListIniPath()).contains("name=" + name.toUtf8() + '\n'));
+        const QList<stWatermarkInfo> read = Water::ReadWatermarkInfoList();
+        QCOMPARE(read.size(), 2);
+        QCOMPARE(read[0].name, name);
+        QCOMPARE(read[0].text, info.text);
+
+        const QString printer = name + QStringLiteral("-printer");
+        QVERIFY(Water::WriteWatermarkSelect(printer, read[0]).ok());
+        QCOMPARE(Water::ReadWatermarkSelect(printer), name);
+        QCOMPARE(datValue(readAll(m_wmDir + '/' + printer + QStringLiteral("_wm.dat")), "text"), info.text.toUtf8());
+        // A second save of the list keeps it too.
+        QVERIFY(Water::WriteWatermarkInfoList(read).ok());
+        QCOMPARE(Water::ReadWatermarkInfoList().first().name, name);
+    }
+
+    // A definition holding a serialised value (the nested variant list that overflowed the settings class's
+    // stack) is left out and counted; the others read, and the next write replaces the file without it.
+    void serialisedValuesAreLeftOut()
+    {
+        QByteArray nested = "@Variant(";
+        while (nested.size() < 1000 * 1000)
+            nested += "\\0\\0\\0\\t\\0\\0\\0\\0\\x1";
+        writeFile(Water::ListIniPath(), "[1]\nname=" + nested + ")\ntext=T\n[2]\nname=kept\ntext=K\n");
+        writeFile(Water::PrinterCfgIniPath(), "[Printer]\nlab=@ByteArray(kept)\noffice=kept\n");
+        zorvex::FileError error;
+        int refused = 0;
+        QCOMPARE(names(Water::ReadWatermarkInfoList(&error, &refused)), QStringList{"kept"});
+        QVERIFY(error.ok());
+        QCOMPARE(refused, 1);
+        QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("lab")), QString());
+        QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("office")), QStringLiteral("kept"));
+
+        QVERIFY(Water::WriteWatermarkInfoList(Water::ReadWatermarkInfoList() << definition("new", "N")).ok());
+        QCOMPARE(readAll(Water::ListIniPath()).indexOf("@"), -1);
+        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), definition("new", "N")).ok());
+        QCOMPARE(readAll(Water::PrinterCfgIniPath()), QByteArray("[Printer]\nlab=new\noffice=kept\n"));
+    }
+
+    // The files are parsed from the bytes read: nothing is copied into the temporary directory, whoever may
+    // write there.
+    void noTemporaryCopy()
+    {
+        QTemporaryDir tmp;
+        const QByteArray saved = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        QVERIFY(Water::WriteWatermarkInfoList({definition("a", "A")}).ok());
+        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), definition("a", "A")).ok());
+        QCOMPARE(Water::ReadWatermarkInfoList().size(), 1);
+        QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("lab")), QStringLiteral("a"));
+        if (saved.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", saved);
+        QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     void inUseCountsInstalledPrintersOnly()
