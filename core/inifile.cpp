@@ -373,8 +373,9 @@ void escapeValue(const QString &text, QByteArray &out)
                 // A surrogate pair is one character: both units are encoded together, as four bytes.
                 out += text.mid(i, 2).toUtf8();
                 ++i;
-            } else if (QChar::isSurrogate(ch)) {
-                // Half a pair has no UTF-8 form; kept as a number rather than lost.
+            } else if (QChar::isSurrogate(ch) || ch == 0xFEFF) {
+                // Half a pair has no UTF-8 form, and a UTF-8 reader takes U+FEFF at the start of a piece of text
+                // for a byte order mark and drops it: both are kept as a number rather than lost.
                 out += "\\x" + QByteArray::number(ch, 16);
                 escapeNextIfDigit = true;
             } else if (ch >= 0x80) {
@@ -429,6 +430,10 @@ IniFile IniFile::parse(const QByteArray &bytes)
         while (keyEnd > lineStart && (bytes.at(keyEnd - 1) == ' ' || bytes.at(keyEnd - 1) == '\t'))
             --keyEnd;
         const QString key = section + unescapeKey(bytes, lineStart, keyEnd);
+        // A key with an empty part ("a//b", "a/", "/a") is one the settings class can store but never look up;
+        // nor could it be written back unambiguously (a trailing '\' would escape the '=').
+        if (key != normalizedKey(key))
+            continue;
         Entry entry;
         entry.position = sectionPosition;
         entry.isList = unescapeValue(bytes, equalsPos + 1, lineStart + lineLen, entry.text, entry.list);

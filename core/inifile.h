@@ -18,7 +18,8 @@ namespace zorvex {
 // - groups set anew first, in text order, then the groups read in the order they were first met; keys sorted
 //   within a group;
 // - every character as UTF-8, also those outside the Basic Multilingual Plane (the class's UTF-8 codec, used
-//   one UTF-16 unit at a time, drops those); half a surrogate pair, which has no UTF-8 form, as a \x escape.
+//   one UTF-16 unit at a time, drops those); half a surrogate pair, which has no UTF-8 form, and U+FEFF, which
+//   UTF-8 readers drop as a byte order mark, as \x escapes.
 //
 // A value holding a serialised object ("@Variant(", "@ByteArray(" and the class's other '@' types) is not
 // decoded: it is refused and reads as missing, and the next write leaves it out. The reader is a single pass

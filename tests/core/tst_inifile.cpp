@@ -221,6 +221,11 @@ private slots:
         QTest::newRow("keys") << "[g]\n" + QByteArray("%U12=\n").repeated(size / 6);
         QTest::newRow("comments") << QByteArray(";\n").repeated(size / 2);
         QTest::newRow("continuations") << "[g]\nk=" + QByteArray("\\\n").repeated(size / 2);
+        // Found by the fuzz target: a key the settings class can never look up (it ends in '/', written as a '\'
+        // that would escape the '='), and U+FEFF after an escape, which a UTF-8 reader drops as a byte order mark.
+        QTest::newRow("keys with empty parts") << QByteArray("[1]\nk\\ =v\nj\\\\x=w\n[]\nz=1\n");
+        QTest::newRow("U+FEFF after an escape") << QByteArray("[1]\nk=a\\t\xEF\xBB\xBF"
+                                                              "b\n");
     }
     void worstCasesReadInOnePass()
     {
