@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/console.h"
 #include "core/messages.h"
+#include "core/printable.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -136,6 +137,34 @@ bool isPrinterOption(const QString &token)
     return token == QLatin1String("-p") || token == QLatin1String("--printer");
 }
 
+// Text for a terminal: what came from files or printers may hold control characters (an escape sequence
+// changes the title, clears the screen or writes the clipboard); every one but the line feeds and tabs of the
+// layout is shown escaped. Names are escaped whole where they are put into the text.
+QString terminalText(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\n') || ch == QLatin1Char('\t'))
+            result += ch;
+        else
+            result += zorvex::escapeControls(QString(ch));
+    }
+    return result;
+}
+
+// JSON escapes C0 controls itself; C1 controls (which some terminals obey) are written as \u escapes too.
+QString jsonForTerminal(const QByteArray &json)
+{
+    QString text = QString::fromUtf8(json);
+    for (int i = text.size() - 1; i >= 0; --i) {
+        const ushort ch = text.at(i).unicode();
+        if (ch >= 0x7F && ch <= 0x9F)
+            text.replace(i, 1, QStringLiteral("\\u%1").arg(ch, 4, 16, QLatin1Char('0')));
+    }
+    return text;
+}
+
 struct Output
 {
     Console &console;
@@ -153,19 +182,23 @@ struct Output
             object.insert(QStringLiteral("changed"), reply.changed);
             if (!reply.detail.isEmpty())
                 object.insert(QStringLiteral("detail"), reply.detail);
-            console.out(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
+            if (!reply.notice.isEmpty())
+                object.insert(QStringLiteral("notice"), reply.notice);
+            console.out(jsonForTerminal(QJsonDocument(object).toJson(QJsonDocument::Compact)) + QLatin1Char('\n'));
         }
         if (reply.outcome.ok()) {
             if (!json) {
                 if (!reply.outcome.message.isEmpty())
-                    console.out(reply.outcome.message + QLatin1Char('\n'));
-                console.out(reply.text);
+                    console.out(terminalText(reply.outcome.message) + QLatin1Char('\n'));
+                console.out(terminalText(reply.text));
+                if (!reply.notice.isEmpty())
+                    console.err(program + QStringLiteral(": ") + terminalText(reply.notice) + QLatin1Char('\n'));
             }
         } else {
             QString line = program + QStringLiteral(": ") + reply.outcome.message;
             if (!reply.detail.isEmpty())
                 line += QStringLiteral(" (") + reply.detail + QLatin1Char(')');
-            console.err(line + QLatin1Char('\n'));
+            console.err(terminalText(line) + QLatin1Char('\n'));
             if (reply.usage && !json)
                 console.err(QStringLiteral("Try \"%1 --help\".\n").arg(program));
         }
@@ -244,6 +277,18 @@ int run(const QStringList &argsIn, Console &console)
     Output output{console, programName(argsIn)};
     const QString &program = output.program;
     const QStringList args = argsIn.mid(1);
+
+    // The bash completion's source of printer names (not in the help): one name a line, read through the same
+    // checks as every command's. A name with a control character could not stay on one line and is left out.
+    if (args == QStringList{QStringLiteral("__complete"), QStringLiteral("printers")}) {
+        QString names;
+        for (const stPrinterInfo &p : zorvex::readPrinterList(zorvex::printerListPath())) {
+            if (!p.Name.isEmpty() && !zorvex::hasControlCharacters(p.Name))
+                names += p.Name + QLatin1Char('\n');
+        }
+        console.out(names);
+        return c_iExitOk;
+    }
 
     // Common options may come before the command words; the words are the first tokens that are no option.
     QStringList leading;

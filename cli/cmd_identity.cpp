@@ -1,6 +1,9 @@
 #include "cli/command.h"
 
+#include "core/printable.h"
 #include "flows/identityflow.h"
+
+#include <QJsonArray>
 
 namespace cli {
 
@@ -17,6 +20,36 @@ QString validityLabel(std::int64_t seconds)
             return QString::fromUtf8(t.strLabel);
     }
     return QStringLiteral("%1 s").arg(seconds);
+}
+
+// Who can read the file, and what that means: the encipherment's constants are the same in every
+// installation, so whoever can read the file can recover the password.
+void addReaders(Reply &r)
+{
+    const flow::IdentityReaders readers = flow::identityReaders();
+    if (!readers.stored)
+        return;
+    QStringList who{QStringLiteral("root"), QStringLiteral("owner ") + zorvex::escapeControls(readers.owner)};
+    if (readers.groupCanRead) {
+        QString group = QStringLiteral("every member of group ") + zorvex::escapeControls(readers.group);
+        if (!readers.members.isEmpty())
+            group += QStringLiteral(" (") + zorvex::escapeControls(readers.members.join(QStringLiteral(", "))) +
+                     QLatin1Char(')');
+        who << group;
+    }
+    if (readers.everyoneCanRead)
+        who << QStringLiteral("every account on this machine");
+    QJsonArray members;
+    for (const QString &m : readers.members)
+        members.append(m);
+    r.data.insert(QStringLiteral("readers"), QJsonObject{{QStringLiteral("owner"), readers.owner},
+                                                         {QStringLiteral("group"), readers.group},
+                                                         {QStringLiteral("groupMembers"), members},
+                                                         {QStringLiteral("groupCanRead"), readers.groupCanRead},
+                                                         {QStringLiteral("everyoneCanRead"), readers.everyoneCanRead}});
+    r.text += QStringLiteral("readable by: ") + who.join(QStringLiteral(", ")) + QLatin1Char('\n') +
+              QStringLiteral("The file is one identity for the whole installation. Its encipherment uses constants "
+                             "that are the same everywhere: whoever can read the file can recover the password.\n");
 }
 
 Reply set(Context &ctx)
@@ -60,7 +93,8 @@ Reply show(Context &)
                               {QStringLiteral("validityMinutes"), double(result.validitySeconds / 60)},
                               {QStringLiteral("validity"), validityLabel(result.validitySeconds)}});
     r.text = QStringLiteral("user      %1\npassword  %2\nvalidity  %3\n")
-                 .arg(result.user, masked, validityLabel(result.validitySeconds));
+                 .arg(zorvex::escapeControls(result.user), masked, validityLabel(result.validitySeconds));
+    addReaders(r);
     return r;
 }
 

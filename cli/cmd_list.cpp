@@ -1,6 +1,8 @@
 #include "cli/command.h"
 #include "cli/features.h"
 
+#include "core/printable.h"
+
 #include <QJsonArray>
 
 namespace cli {
@@ -39,7 +41,8 @@ Reply listPrinters(Context &ctx)
                                  {QStringLiteral("connection"), connectionName(p)},
                                  {QStringLiteral("port"), p.Port},
                                  {QStringLiteral("features"), QJsonArray::fromStringList(features)}});
-        rows.append({p.Name, p.Model, connectionName(p), p.Port, features.join(QLatin1Char(','))});
+        rows.append({zorvex::escapeControls(p.Name), zorvex::escapeControls(p.Model), connectionName(p),
+                     zorvex::escapeControls(p.Port), features.join(QLatin1Char(','))});
     }
 
     Reply r = replyOf(flow::succeeded());

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/printable.h"
 #include "flows/logflow.h"
 
 #include <QFileInfo>
@@ -84,7 +85,8 @@ Reply show(Context &ctx)
 
 QByteArray csvField(const QString &value)
 {
-    QByteArray bytes = value.toUtf8();
+    // Fields come from the printer: none may reach a spreadsheet as a formula.
+    QByteArray bytes = zorvex::neutralizeFormula(value).toUtf8();
     if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
         bytes.replace('"', "\"\"");
         bytes = '"' + bytes + '"';

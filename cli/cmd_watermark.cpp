@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/printable.h"
 #include "flows/watermarkflow.h"
 
 #include <QFileInfo>
@@ -16,6 +17,8 @@ constexpr int c_iMaxSize = 288;
 // Default width of a preview picture (pixels); the height keeps the page's proportions.
 constexpr int c_iPreviewWidth = 596;
 constexpr int c_iMinPreviewWidth = 16;
+// list.ini holds definitions with serialised values, which are not read (and go with the next change).
+const char c_szRefusedDefinitions[] = "list.ini 中有 %1 个水印方案含有无法识别的值，已忽略；下次修改列表时将被删除。";
 
 QJsonObject definitionObject(const Water::stWatermarkInfo &d)
 {
@@ -32,9 +35,14 @@ Reply listReply(const flow::WatermarkListResult &result)
     QJsonArray definitions;
     for (const Water::stWatermarkInfo &d : result.definitions) {
         definitions.append(definitionObject(d));
-        r.text += d.name + QLatin1Char('\t') + d.text + QLatin1Char('\t') + QString::number(d.size) + QLatin1Char('\n');
+        r.text += zorvex::escapeControls(d.name) + QLatin1Char('\t') + zorvex::escapeControls(d.text) +
+                  QLatin1Char('\t') + QString::number(d.size) + QLatin1Char('\n');
     }
     r.data.insert(QStringLiteral("definitions"), definitions);
+    if (result.refusedDefinitions > 0) {
+        r.data.insert(QStringLiteral("refused"), result.refusedDefinitions);
+        r.notice = QString::fromUtf8(c_szRefusedDefinitions).arg(result.refusedDefinitions);
+    }
     return r;
 }
 
@@ -59,9 +67,10 @@ Reply list(Context &ctx)
         if (!choice.ok())
             return replyOf(choice.outcome);
         r.data.insert(QStringLiteral("choice"), choice.definitionName);
-        r.text +=
-            QStringLiteral("%1 uses: %2\n")
-                .arg(ctx.printer.Name, choice.definitionName.isEmpty() ? QStringLiteral("无") : choice.definitionName);
+        r.text += QStringLiteral("%1 uses: %2\n")
+                      .arg(zorvex::escapeControls(ctx.printer.Name),
+                           choice.definitionName.isEmpty() ? QStringLiteral("无")
+                                                           : zorvex::escapeControls(choice.definitionName));
     }
     if (r.outcome.ok() && r.text.isEmpty())
         r.text = QStringLiteral("No watermark is defined.\n");
@@ -94,7 +103,7 @@ const Water::stWatermarkInfo *findDefinition(const flow::WatermarkListResult &li
 Reply notFound(const QString &name)
 {
     Reply r = replyOf(flow::failed(QString::fromUtf8(flow::c_szWatermarkNotFound)));
-    r.detail = QStringLiteral("no watermark is named \"%1\"").arg(name);
+    r.detail = QStringLiteral("no watermark is named \"%1\"").arg(zorvex::escapeControls(name));
     return r;
 }
 

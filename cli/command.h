@@ -33,6 +33,7 @@ struct Reply
     QJsonObject data;     // added to the JSON object beside "ok", "code", "message" and "changed"
     QString text;         // human output on standard output (after the message when there is one)
     QString detail;       // why it failed, for the terminal and the JSON "detail" (the message is the GUI's text)
+    QString notice;       // a warning beside a success, on standard error (and in the JSON "notice")
     bool usage = false;   // the command line itself is wrong (usageError)
     bool changed = false; // something on the printer or on disk was changed
 };

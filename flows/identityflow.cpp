@@ -2,8 +2,13 @@
 
 #include "core/messages.h"
 #include "core/models.h"
+#include "core/printable.h"
 #include "flows/codes.h"
 #include "userid/user_info.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 
 namespace flow {
 
@@ -35,6 +40,9 @@ Outcome identityAdd(const stPrinterInfo &printer, const QString &user, const QSt
         return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
     if (user.isEmpty() || password.isEmpty())
         return {Status::Invalid, QString::fromUtf8(c_szIdentityEmpty)};
+    // The name is shown on terminals and read line by line by the print path.
+    if (zorvex::hasControlCharacters(user))
+        return {Status::Invalid, QString::fromUtf8(c_szIdentityControlUser)};
     if (!isOfferedValidity(validityMinutes))
         return {Status::Invalid, QString::fromUtf8(c_szIdentitySelectTimeout)};
 
@@ -81,6 +89,25 @@ IdentityResult identityRead()
     }
     result.outcome = succeeded();
     return result;
+}
+
+IdentityReaders identityReaders()
+{
+    IdentityReaders readers;
+    const std::string path = userid::user::getpath();
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return readers;
+    readers.stored = true;
+    const struct passwd *pw = ::getpwuid(st.st_uid);
+    readers.owner = pw ? QString::fromLocal8Bit(pw->pw_name) : QString::number(st.st_uid);
+    const struct group *gr = ::getgrgid(st.st_gid);
+    readers.group = gr ? QString::fromLocal8Bit(gr->gr_name) : QString::number(st.st_gid);
+    for (char **member = gr ? gr->gr_mem : nullptr; member && *member; ++member)
+        readers.members << QString::fromLocal8Bit(*member);
+    readers.groupCanRead = (st.st_mode & S_IRGRP) != 0;
+    readers.everyoneCanRead = (st.st_mode & S_IROTH) != 0;
+    return readers;
 }
 
 } // namespace flow

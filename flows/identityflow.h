@@ -4,6 +4,7 @@
 #include "flows/flow.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -29,14 +30,14 @@ namespace flow {
 inline constexpr const char *c_szIdentityEmpty = "用户名/密码为空！";
 inline constexpr const char *c_szIdentitySelectTimeout = "请选择有效时间！";
 inline constexpr const char *c_szIdentityAdded = "添加成功！";
+inline constexpr const char *c_szIdentityControlUser = "用户名不能包含换行等控制字符！";
 
 // Stores an identity for the print path. Unsupported "不支持该打印机型号！" when the printer's model is not
 // offered identity authentication; Invalid "用户名/密码为空！" for an empty user name or password (taken as they
 // are, without trimming); Invalid "请选择有效时间！" when validityMinutes is not one of c_timeoutList; Failed with
 // the file failure's text when the identity file could not be written (the old one then stays whole).
 // Ok "添加成功！" only when the file was written.
-Outcome identityAdd(const stPrinterInfo &printer, const QString &user, const QString &password,
-                    int validityMinutes);
+Outcome identityAdd(const stPrinterInfo &printer, const QString &user, const QString &password, int validityMinutes);
 
 // The stored identity. Ok with the plain user name and password when a valid identity is stored. Failed when
 // there is none to show: no file, an expired or undecipherable one (empty message), or a file that could not
@@ -46,11 +47,25 @@ struct IdentityResult
     Outcome outcome;
     QString user;
     QString password;
-    std::int64_t validitySeconds = 0; // as stored
+    std::int64_t validitySeconds = 0;          // as stored
     int timeoutIndex = c_iTimeoutDefaultIndex; // the row of c_timeoutList with that many minutes, if any
 
     bool ok() const { return outcome.ok(); }
 };
 IdentityResult identityRead();
+
+// Who besides root can read the stored identity file, from its owner, group and mode: the owner's name, the
+// group's name with its listed members, and whether every account can. Empty lists and false when no file is
+// stored (or it cannot be examined).
+struct IdentityReaders
+{
+    bool stored = false;
+    QString owner;
+    QString group;
+    QStringList members; // the group's members as the group database lists them (not those by primary group)
+    bool groupCanRead = false;
+    bool everyoneCanRead = false;
+};
+IdentityReaders identityReaders();
 
 } // namespace flow

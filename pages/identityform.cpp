@@ -1,6 +1,7 @@
 #include "pages/identityform.h"
 
 #include "core/models.h"
+#include "core/printable.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -69,7 +70,7 @@ void IdentityForm::InitEdit()
     const flow::IdentityResult stored = flow::identityRead();
     if (!stored.ok())
         return;
-    m_pLineEditUser->setText(stored.user);
+    m_pLineEditUser->setText(zorvex::escapeControls(stored.user));
     m_pLineEditPassword->setText(stored.password);
     m_pComboBoxTimeout->setCurrentIndex(stored.timeoutIndex);
 }

@@ -1,6 +1,7 @@
 #include "pages/watermarkform.h"
 
 #include "core/models.h"
+#include "core/printable.h"
 #include "flows/watermarkflow.h"
 #include "watermark/watermark.h"
 #include "watermark/watermarkpicture.h"
@@ -255,8 +256,18 @@ void WatermarkForm::RefreshListWidget()
 {
     m_pListWidget->clear();
     m_pListWidget->addItem(QString::fromUtf8(c_szNoWatermark));
-    for (const stWatermarkInfo &info : qAsConst(m_listWatermarkInfo))
-        m_pListWidget->addItem(info.name);
+    // The row shows the name with its control characters escaped and keeps the name itself for the lookups.
+    for (const stWatermarkInfo &info : qAsConst(m_listWatermarkInfo)) {
+        auto *item = new QListWidgetItem(zorvex::escapeControls(info.name), m_pListWidget);
+        item->setData(Qt::UserRole, info.name);
+    }
+}
+
+QString WatermarkForm::ItemName(int row) const
+{
+    const QListWidgetItem *item = m_pListWidget->item(row);
+    const QVariant name = item->data(Qt::UserRole);
+    return name.isValid() ? name.toString() : item->text();
 }
 
 void WatermarkForm::ClearPreview()
@@ -273,7 +284,7 @@ void WatermarkForm::OnComboBoxDeviceChanged(int index)
     int row = 0;
     if (!choice.isEmpty()) {
         for (int i = 0; i < m_pListWidget->count(); ++i) {
-            if (m_pListWidget->item(i)->text() == choice) {
+            if (ItemName(i) == choice) {
                 row = i;
                 break;
             }
@@ -288,7 +299,7 @@ void WatermarkForm::OnListWidgetSelectChanged(int row)
         ClearPreview();
         return;
     }
-    const QString name = m_pListWidget->item(row)->text();
+    const QString name = ItemName(row);
     for (const stWatermarkInfo &info : qAsConst(m_listWatermarkInfo)) {
         if (info.name == name) {
             ShowPreview(info);
@@ -312,7 +323,7 @@ void WatermarkForm::OnButtonEditClicked()
         ShowMessageBoxOk(QString::fromUtf8(c_szCannotEdit));
         return;
     }
-    const QString name = m_pListWidget->item(row)->text();
+    const QString name = ItemName(row);
     for (int i = 0; i < m_listWatermarkInfo.size(); ++i) {
         if (m_listWatermarkInfo.at(i).name == name) {
             editIndex = i;
@@ -330,8 +341,7 @@ void WatermarkForm::OnButtonDeleteClicked()
         ShowMessageBoxOk(QString::fromUtf8(c_szCannotDelete));
         return;
     }
-    const flow::WatermarkListResult result =
-        flow::watermarkRemove(m_pListWidget->item(row)->text(), InstalledPrinterNames());
+    const flow::WatermarkListResult result = flow::watermarkRemove(ItemName(row), InstalledPrinterNames());
     if (!result.ok()) {
         ShowMessageBoxOk(result.outcome.message);
         return;
@@ -356,7 +366,7 @@ void WatermarkForm::OnButtonSetClicked()
         return;
     }
     // Row 0 is the choice of no watermark.
-    const QString name = row >= 1 ? m_pListWidget->item(row)->text() : QString();
+    const QString name = row >= 1 ? ItemName(row) : QString();
     const flow::Outcome outcome = flow::watermarkUse(printer, name);
     if (!outcome.message.isEmpty())
         ShowMessageBoxOk(outcome.message);

@@ -71,6 +71,8 @@ protected:
     bool CheckIsK9LXPrinter(int pid);
     QStringList InstalledPrinterNames() const;
     void ClearPreview();
+    // The definition name of a row of the list (the row shows it escaped).
+    QString ItemName(int row) const;
 
     QList<stWatermarkInfo> m_listWatermarkInfo;
     int editIndex = -1;

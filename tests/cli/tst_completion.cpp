@@ -1,5 +1,6 @@
 // The bash completion installed with the command-line tool offers every command, subcommand and option that the
-// tool's own help lists, and the installed printers' names after --printer.
+// tool's own help lists. (The printer names after --printer come from the tool: see the command-line session
+// test, which owns the demo prefix's printer list.)
 #include <QtTest>
 
 namespace {
@@ -17,7 +18,6 @@ class TestCompletion : public QObject
 {
     Q_OBJECT
     QString m_build;
-    QTemporaryDir m_dir;
 
     QString cli() const { return m_build + "/cli/printer-toolbox-t520-cli"; }
 
@@ -56,7 +56,6 @@ class TestCompletion : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
         m_build = QDir(QCoreApplication::applicationDirPath() + "/..").canonicalPath();
         QVERIFY2(QFileInfo(cli()).isExecutable(), qPrintable(cli()));
     }
@@ -115,31 +114,6 @@ private slots:
         QCOMPARE(offered.at(1), (QStringList{"print", "fault"}));
         QCOMPARE(offered.at(2), (QStringList{"csv", "json"}));
         QCOMPARE(offered.at(3), (QStringList{"10", "30", "60", "360", "1440"}));
-    }
-
-    void offersPrinterNames()
-    {
-        // The same completion with the prefix pointing at a list of our own.
-        QFile original(m_build + "/packaging/t520/printer-toolbox-t520-cli");
-        QVERIFY(original.open(QIODevice::ReadOnly));
-        QByteArray text = original.readAll();
-        text.replace("/opt/zorvex/zorvex-printer-t520/", (m_dir.path() + "/").toUtf8());
-        const QString file = m_dir.filePath("completion.bash");
-        QFile copy(file);
-        QVERIFY(copy.open(QIODevice::WriteOnly));
-        copy.write(text);
-        copy.close();
-        QVERIFY(QDir().mkpath(m_dir.filePath("cfg")));
-        QFile list(m_dir.filePath("cfg/printerlist.ini"));
-        QVERIFY(list.open(QIODevice::WriteOnly));
-        list.write("[Main]\nCount=3\n[printer_0]\nName=Office A\n[printer_1]\nName=Lab\n[printer_2]\nName=Office B\n");
-        list.close();
-
-        const QList<QStringList> offered = complete({{"list", "-p", "Off"}, {"list", "--printer", ""}}, file);
-        QVERIFY(offered.size() >= 2);
-        // Quoted for the shell, as they are inserted into the command line.
-        QCOMPARE(offered.at(0), (QStringList{"Office\\ A", "Office\\ B"}));
-        QCOMPARE(offered.at(1), (QStringList{"Office\\ A", "Lab", "Office\\ B"}));
     }
 };
 

@@ -50,6 +50,7 @@ const QMap<QString, QString> c_changingOrInvalid = {
     {"watermark add empty text", "invalid"},
     {"watermark remove in use", "invalid"},
     {"identity set bad validity", "invalid"},
+    {"identity set control character", "invalid"},
     {"wifi join no password", "invalid"},
     {"align set out of range", "invalid"},
 };
@@ -229,6 +230,12 @@ const QList<Call> &jsonCalls()
          "请选择有效时间！",
          {}},
         {"identity set no password", {"identity", "set", "-p", "Other-USB", "--user", "a"}, 2, {}, nullptr, {}},
+        {"identity set control character",
+         {"identity", "set", "-p", "Other-USB", "--user", "a\x1b]0;title\x07b"},
+         2,
+         "x\n",
+         "用户名不能包含换行等控制字符！",
+         {}},
         {"identity show", {"identity", "show"}, 0, {}, "", {"identity"}},
         {"clean",
          {"clean", "-p", "TQ-101-USB"},
@@ -415,8 +422,10 @@ class TestCliSession : public QObject
         const long start = 1700000000;
         QByteArray print;
         for (int i = 1; i <= 23; ++i) {
-            // Record 5 has a file name that CSV must quote.
-            const std::string file = i == 5 ? "报告, \"终稿\".pdf" : "file" + std::to_string(i) + ".pdf";
+            // Record 5 has a file name that CSV must quote, record 7 one that a spreadsheet would run.
+            const std::string file = i == 5   ? "报告, \"终稿\".pdf"
+                                     : i == 7 ? "=HYPERLINK(\"http://x.invalid/\",\"a\")"
+                                              : "file" + std::to_string(i) + ".pdf";
             print += QByteArray::fromStdString(sim::printLogLine(i, start + i * 60, start + i * 60 - 5,
                                                                  i % 2 ? "李娜" : "admin", "PC-7", file, i, 1, 0)) +
                      '\n';
@@ -780,6 +789,7 @@ private slots:
             QCOMPARE(rows.at(i).at(user), QString(i % 2 ? "李娜" : "admin"));
         }
         QCOMPARE(rows.at(5).at(file), QString("报告, \"终稿\".pdf"));
+        QCOMPARE(rows.at(7).at(file), QString("'=HYPERLINK(\"http://x.invalid/\",\"a\")")); // shown as text
         QCOMPARE(result("human logs export").exitCode, 0);
         QCOMPARE(result("human logs export").out, bytes);
 
@@ -826,6 +836,11 @@ private slots:
         QVERIFY2(human.out.contains("password  ********\n"), human.out.constData());
         for (const char *tag : {"identity show", "human identity show"})
             QVERIFY(!result(tag).out.contains("s3cret"));
+        // Who else can read the file, and that its encipherment keeps nothing from them.
+        const QJsonObject readers = jsonOf("identity show").value("readers").toObject();
+        QVERIFY(readers.value("groupCanRead").isBool());
+        QVERIFY2(human.out.contains("\nreadable by: root, owner "), human.out.constData());
+        QVERIFY2(human.out.contains("whoever can read the file can recover the password"), human.out.constData());
     }
 
     // The maintenance commands reached the printers as the pages send them.
@@ -920,6 +935,78 @@ private slots:
         QVERIFY2(out.trimmed().endsWith("无线网络连接成功!"), qPrintable(out));
         // Off a terminal nothing but the result is printed.
         QCOMPARE(jsonOf("wifi join").value("network").toObject().value("ssid").toString(), QString("HomeNet"));
+    }
+
+    // Names and texts from the files under the prefix reach the terminal escaped, never as control sequences;
+    // completion offers printer names as quoted words and never evaluates them.
+    void hostileNamesStayText()
+    {
+        const QByteArray esc = "T\x1b]0;owned\x07\x1b[2J";
+        QFile list(m_prefix + "cfg/printerlist.ini");
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // (Quoted: an unquoted ';' starts a comment.)
+        list.write("[Main]\nCount=4\n[printer_0]\nName=Office A\nModel=X\n[printer_1]\nName=Lab\n"
+                   "[printer_2]\nName=Lab$(id>x)\n[printer_3]\nName=\"" +
+                   esc + "\"\n");
+        list.close();
+        QFile definitions(m_prefix + "watermark/list.ini");
+        QVERIFY(definitions.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        definitions.write("[1]\nname=\"" + esc +
+                          "\"\ntext=\"\x1b]52;c;aGk=\x07\"\n[2]\nname=@Variant(\\0\\0\\0\\t)\ntext=x\n");
+        definitions.close();
+        auto runCli = [&](const QStringList &args) {
+            QProcess p;
+            p.start(cli(), args);
+            Result r;
+            if (p.waitForFinished(30000)) {
+                r.exitCode = p.exitCode();
+                r.out = p.readAllStandardOutput();
+                r.err = p.readAllStandardError();
+            }
+            return r;
+        };
+
+        const Result names = runCli({"__complete", "printers"});
+        QCOMPARE(names.exitCode, 0);
+        QCOMPARE(names.out, QByteArray("Office A\nLab\nLab$(id>x)\n")); // a name with controls is no word
+
+        const Result printers = runCli({"list"});
+        QCOMPARE(printers.exitCode, 0);
+        QVERIFY2(printers.out.contains("T\\x1b]0;owned\\x07\\x1b[2J"), printers.out.constData());
+        const Result watermarks = runCli({"watermark", "list"});
+        QCOMPARE(watermarks.exitCode, 0);
+        QVERIFY2(watermarks.out.contains("\\x1b]52;c;aGk=\\x07"), watermarks.out.constData());
+        QVERIFY2(watermarks.err.contains("1 个水印方案含有无法识别的值"), watermarks.err.constData());
+        for (const Result *r : {&printers, &watermarks})
+            QVERIFY(!r->out.contains('\x1b') && !r->err.contains('\x1b') && !r->out.contains('\x07'));
+        // The definition that was refused goes with the next change; the others stay.
+        QCOMPARE(runCli({"watermark", "add", "--name", "new", "--text", "N"}).exitCode, 0);
+        QVERIFY(!readAll(m_prefix + "watermark/list.ini").contains("@Variant"));
+        QCOMPARE(runCli({"--json", "watermark", "list"}).out.count("\"name\""), 2);
+
+        // The installed completion, with the tool's path pointing at this build's tool.
+        QByteArray script = readAll(m_build + "/packaging/t520/printer-toolbox-t520-cli");
+        QVERIFY(script.contains("/opt/zorvex/zorvex-printer-t520/bin/printer-toolbox-t520-cli"));
+        script.replace("/opt/zorvex/zorvex-printer-t520/bin/printer-toolbox-t520-cli", cli().toUtf8());
+        QTemporaryDir cwd;
+        QFile file(cwd.filePath("completion.bash"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(script);
+        file.close();
+        QProcess bash;
+        bash.setWorkingDirectory(cwd.path());
+        bash.start("bash", {"-c", ". ./completion.bash\n"
+                                  "comp() { COMP_WORDS=(printer-toolbox-t520-cli \"$@\"); "
+                                  "COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMPREPLY=(); "
+                                  "_printer_toolbox_t520_cli; local IFS='|'; echo \"${COMPREPLY[*]}\"; }\n"
+                                  "comp list -p ''\ncomp list --printer Lab\ncomp list -p Off\n"});
+        QVERIFY(bash.waitForFinished(30000));
+        QCOMPARE(bash.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(bash.readAllStandardOutput()).split('\n'),
+                 QStringList({"Office\\ A|Lab|Lab\\$\\(id\\>x\\)", "Lab|Lab\\$\\(id\\>x\\)", "Office\\ A", ""}));
+        QVERIFY(!QFile::exists(cwd.filePath("x"))); // the name's command never ran
+
+        preparePrefix();
     }
 
     void help()

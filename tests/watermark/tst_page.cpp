@@ -197,6 +197,22 @@ private slots:
         QVERIFY(!QFile::exists(m_wmDir + "/printer_cfg.ini"));
     }
 
+    // A name with control characters (a file edited by hand) shows escaped, and the row still finds its
+    // definition: editing shows the name itself.
+    void controlCharactersShowEscaped()
+    {
+        QFile file(m_wmDir + "/list.ini");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[1]\nname=\"a\x1b]0;t\x07\"\ntext=T\n"); // quoted: an unquoted ';' starts a comment
+        file.close();
+        ProbeForm page;
+        page.InitForm();
+        QCOMPARE(page.rows(), QStringList({QString::fromUtf8("无"), "a\\x1b]0;t\\x07"}));
+        clickEdit(page, 1);
+        QVERIFY(page.inEditMode());
+        QCOMPARE(page.nameEdit()->text(), QString("a\x1b]0;t\x07"));
+    }
+
     void createDefinition()
     {
         ProbeForm page;
@@ -363,16 +379,23 @@ private slots:
         zorvex::FileError untrusted;
         untrusted.kind = zorvex::FileError::Untrusted;
         const QString controls = QString::fromUtf8("水印名称和内容不能包含换行等控制字符！");
-        QTest::newRow("set, no directory") << "set" << "no directory" << zorvex::fileErrorText(missing);
-        QTest::newRow("new, no directory") << "new" << "no directory" << zorvex::fileErrorText(missing);
-        QTest::newRow("edit, no directory") << "edit" << "no directory" << zorvex::fileErrorText(missing);
-        QTest::newRow("new, line feed in the text") << "new" << "line feed" << controls;
-        QTest::newRow("edit, carriage return in the text") << "edit" << "carriage return" << controls;
-        QTest::newRow("new, list file writable by all") << "new" << "unsafe list" << zorvex::fileErrorText(untrusted);
-        QTest::newRow("delete, list file writable by all")
-            << "delete" << "unsafe list" << zorvex::fileErrorText(untrusted);
+        QTest::newRow("set, no directory") << "set"
+                                           << "no directory" << zorvex::fileErrorText(missing);
+        QTest::newRow("new, no directory") << "new"
+                                           << "no directory" << zorvex::fileErrorText(missing);
+        QTest::newRow("edit, no directory") << "edit"
+                                            << "no directory" << zorvex::fileErrorText(missing);
+        QTest::newRow("new, line feed in the text") << "new"
+                                                    << "line feed" << controls;
+        QTest::newRow("edit, carriage return in the text") << "edit"
+                                                           << "carriage return" << controls;
+        QTest::newRow("new, list file writable by all") << "new"
+                                                        << "unsafe list" << zorvex::fileErrorText(untrusted);
+        QTest::newRow("delete, list file writable by all") << "delete"
+                                                           << "unsafe list" << zorvex::fileErrorText(untrusted);
         QTest::newRow("set, definition deleted meanwhile")
-            << "set" << "deleted" << QString::fromUtf8("该水印方案不存在，请刷新列表后重试！");
+            << "set"
+            << "deleted" << QString::fromUtf8("该水印方案不存在，请刷新列表后重试！");
     }
     void failuresAreShownNotConfirmed()
     {
