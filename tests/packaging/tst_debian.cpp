@@ -7,11 +7,16 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
 
 const QStringList c_variants = {"t520", "t530"};
+// Accounts of the attack tests (numbers only: setpriv switches to them without a passwd entry): a member of
+// the installation's group, and an account outside it.
+constexpr uid_t c_uMember = 4711;
+constexpr uid_t c_uOutsider = 4712;
 const QString c_fontDepends = "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei";
 
 struct Run
@@ -299,6 +304,157 @@ private slots:
         }
         QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join('\n')));
         QVERIFY2(overridden.contains("dir-or-file-in-opt"), qPrintable(r.out));
+    }
+
+    // The install script run by root while other accounts act on the shared directories: it follows no name,
+    // leaves no earlier descriptor a way into a file of root's, clears what others left, takes seconds for
+    // 20,000 planted files, and the purge cannot be made to fail.
+    void upgradeCannotBeTurnedAgainstRoot()
+    {
+        if (::geteuid() != 0)
+            QSKIP("the attacks need root and two further accounts (CI runs as root)");
+        if (QStandardPaths::findExecutable("setpriv").isEmpty())
+            QSKIP("setpriv (util-linux) is not installed");
+        // The other accounts reach the throw-away root (but nothing of the test's own).
+        QVERIFY(::chmod(QFile::encodeName(m_work.path()), 0711) == 0);
+        const QString root = freshRoot("attacks");
+        Run r = dpkg(root, {"-i", m_debs["t520"]});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        const int gid = groupIn(root, "zorvex");
+        QVERIFY(gid > 0);
+        const QString dir = root + prefixOf("t520");
+        const QString wm = dir + "watermark/";
+        const QString id = dir + "userid/";
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DPKG_ROOT", root);
+        const QString postinst = root + "/var/lib/dpkg/info/printer-toolbox-t520.postinst";
+        // One configure, bounded: 20,000 files once took minutes.
+        auto configure = [&] { return run(postinst, {"configure", "1.0.0"}, 60000, env); };
+        auto oldLayout = [&] {
+            for (const QString &d : {wm, id})
+                QVERIFY(::chown(QFile::encodeName(d), 0, 0) == 0 && ::chmod(QFile::encodeName(d), 01777) == 0);
+        };
+        auto write = [](const QString &path, const QByteArray &content, uid_t uid, mode_t mode) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(content);
+            f.close();
+            QVERIFY(::chown(QFile::encodeName(path), uid, uid) == 0 && ::chmod(QFile::encodeName(path), mode) == 0);
+        };
+        auto as = [&](uid_t uid, bool member) {
+            return QStringList{QString("--reuid=%1").arg(uid), QString("--regid=%1").arg(uid),
+                               member ? QString("--groups=%1").arg(gid) : QString("--clear-groups")};
+        };
+        auto gone = [](const QString &path) {
+            struct stat st;
+            return ::lstat(QFile::encodeName(path).constData(), &st) != 0;
+        };
+
+        // A member swaps a file and a link to a file of root's (0600) while root upgrades again and again.
+        const QString secret = m_work.path() + "/secret";
+        write(secret, "root only\n", 0, 0600);
+        QProcess racer;
+        racer.start("setpriv", as(c_uMember, true) << ZORVEX_EXCHANGE_RACER << wm << "list.ini"
+                                                   << "evil" << secret << "3");
+        QVERIFY(racer.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        int upgrades = 0;
+        while (clock.elapsed() < 2500) {
+            oldLayout();
+            r = configure();
+            QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+            ++upgrades;
+        }
+        QVERIFY(racer.waitForFinished(20000));
+        const long swaps = racer.readAllStandardOutput().trimmed().toLong();
+        qInfo("%d upgrades against %ld swaps", upgrades, swaps);
+        QVERIFY(swaps > 0 && upgrades > 1);
+        const Mode target = modeOf(secret);
+        QCOMPARE(target.uid, uid_t(0));
+        QCOMPARE(QString::number(target.mode, 8), QString("600"));
+        QFile secretFile(secret);
+        QVERIFY(secretFile.open(QIODevice::ReadOnly));
+        QCOMPARE(secretFile.readAll(), QByteArray("root only\n"));
+        r = configure(); // what the racer left when it stopped
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY(QDir(dir + "quarantine").removeRecursively());
+
+        // An account that kept its list.ini open for writing before the upgrade cannot write the file after it.
+        oldLayout();
+        const QByteArray definitions = "[1]\nname=a\ntext=A\n";
+        write(wm + "list.ini", definitions, c_uOutsider, 0666);
+        QProcess holder;
+        holder.start("setpriv", as(c_uOutsider, false)
+                                    << "bash"
+                                    << "-c"
+                                    << "exec 3>>\"$1\"; echo ready; read -r; printf evil >&3; echo done"
+                                    << "holder" << wm + "list.ini");
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine(), QByteArray("ready\n"));
+        r = configure();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        holder.write("\n");
+        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(holder.readAll(), QByteArray("done\n")); // it wrote, into what is no longer the file
+        QFile listIni(wm + "list.ini");
+        QVERIFY(listIni.open(QIODevice::ReadOnly));
+        QCOMPARE(listIni.readAll(), definitions);
+        Mode m = modeOf(wm + "list.ini");
+        QCOMPARE(m.uid, uid_t(0));
+        QCOMPARE(m.gid, gid_t(gid));
+        QCOMPARE(QString::number(m.mode, 8), QString("644"));
+
+        // What others left at the toolbox's names is moved out of the way, where only root can read it.
+        oldLayout();
+        QVERIFY(QDir().mkpath(id + "userid.dat/inner"));
+        QVERIFY(QFile::link(secret, wm + "printer_cfg.ini"));
+        QVERIFY(QFile::remove(wm + "list.ini"));
+        QVERIFY(::mkfifo(QFile::encodeName(wm + "list.ini"), 0666) == 0);
+        QVERIFY(::link(QFile::encodeName(secret), QFile::encodeName(wm + "office_wm.dat")) == 0);
+        write(wm + "notes.txt", "junk", c_uOutsider, 0644);
+        write(wm + "lab_wm.dat", "text=x\n", c_uOutsider, 0666);
+        r = configure();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(r.out.contains("5 entries") && r.out.contains(dir + "quarantine/"), qPrintable(r.out));
+        for (const QString &name :
+             {id + "userid.dat", wm + "printer_cfg.ini", wm + "list.ini", wm + "office_wm.dat", wm + "notes.txt"})
+            QVERIFY2(gone(name), qPrintable(name));
+        m = modeOf(wm + "lab_wm.dat");
+        QVERIFY(m.uid == 0 && m.gid == gid_t(gid) && m.mode == 0644);
+        const Mode quarantine = modeOf(dir + "quarantine");
+        QVERIFY(quarantine.uid == 0 && quarantine.mode == 0700);
+        QCOMPARE(modeOf(secret).mode, mode_t(0600));
+        QVERIFY(QDir(dir + "quarantine").removeRecursively());
+
+        // 20,000 planted files take seconds (the run above is bounded to a minute), and all of them go.
+        oldLayout();
+        for (int i = 0; i < 20000; ++i) {
+            QFile f(wm + QString("junk%1").arg(i));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        clock.restart();
+        r = configure();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        qInfo("20,000 planted files: the install script took %lld ms", static_cast<long long>(clock.elapsed()));
+        QCOMPARE(QDir(wm).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList({"lab_wm.dat"}));
+
+        // Purge while an account keeps creating files and directories in tool/.
+        QProcess creator;
+        creator.start("setpriv",
+                      as(c_uOutsider, false)
+                          << "bash"
+                          << "-c"
+                          << "i=0; while :; do mkdir \"$1/d$i\" && : >\"$1/d$i/f\"; : >\"$1/f$i\"; i=$((i+1)); done"
+                          << "creator" << dir + "tool");
+        QVERIFY(creator.waitForStarted());
+        QTest::qWait(300);
+        r = dpkg(root, {"-P", "printer-toolbox-t520"});
+        creator.kill();
+        creator.waitForFinished();
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QVERIFY2(!QFileInfo::exists(dir), qPrintable(r.err));
     }
 
     // Install, upgrade from the old layout, a second variant beside it, removal and purge.
