@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/console.h"
 #include "core/messages.h"
+#include "core/outputfile.h"
 #include "core/printable.h"
 
 #include <QCoreApplication>
@@ -254,6 +255,15 @@ Reply usageError(const QString &why)
     return r;
 }
 
+Reply fileFailure(const zorvex::OutputFile &file)
+{
+    Reply r = replyOf(flow::failed(file.errorText(), file.error().kind == zorvex::FileError::Untrusted
+                                                         ? flow::Code::Permission
+                                                         : flow::Code::WriteFailed));
+    r.detail = file.error().describe();
+    return r;
+}
+
 flow::Progress Context::progress(const QString &text)
 {
     if (json || !console.outIsTerminal())
@@ -272,7 +282,11 @@ void Context::endProgress()
     progressShown = false;
 }
 
-int run(const QStringList &argsIn, Console &console)
+namespace {
+
+const char c_szStdoutFailed[] = "标准输出写入失败（%1）";
+
+int runCommand(const QStringList &argsIn, Console &console)
 {
     Output output{console, programName(argsIn)};
     const QString &program = output.program;
@@ -399,6 +413,22 @@ int run(const QStringList &argsIn, Console &console)
     if (command->changes && reply.outcome.ok())
         reply.changed = true;
     return output.finish(reply);
+}
+
+} // namespace
+
+int run(const QStringList &args, Console &console)
+{
+    const int code = runCommand(args, console);
+    // Output that did not reach standard output (a full disk, a closed descriptor) fails the command, whatever
+    // it did: a script reading it would otherwise take a cut-off answer for the whole one.
+    if (!console.flush()) {
+        console.err(programName(args) + QStringLiteral(": ") +
+                    QString::fromUtf8(c_szStdoutFailed).arg(zorvex::writeFailureCause(console.outErrno())) +
+                    QLatin1Char('\n'));
+        return c_iExitFailed;
+    }
+    return code;
 }
 
 } // namespace cli

@@ -1,12 +1,12 @@
 #include "cli/command.h"
 
+#include "core/outputfile.h"
 #include "core/printable.h"
 #include "flows/logflow.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace cli {
 
@@ -126,17 +126,15 @@ Reply exportRecords(Context &ctx)
         return usageError(QStringLiteral("with --json the records go to a file: give -o FILE"));
 
     // The file is written beside its name and put in place only when every record is in it.
-    QSaveFile file(path);
-    if (!path.isEmpty() && !file.open(QIODevice::WriteOnly)) {
-        Reply r = replyOf(flow::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString())));
-        return r;
-    }
+    zorvex::OutputFile file(path);
+    if (!path.isEmpty() && !file.open())
+        return fileFailure(file);
     bool writeFailed = false;
     auto write = [&](const QByteArray &bytes) {
         if (path.isEmpty())
-            ctx.console.write(bytes);
-        else if (file.write(bytes) != bytes.size())
-            writeFailed = true;
+            writeFailed = !ctx.console.write(bytes);
+        else
+            writeFailed = !file.write(bytes);
         return !writeFailed;
     };
 
@@ -152,21 +150,26 @@ Reply exportRecords(Context &ctx)
         }
         return write(bytes);
     });
-    if (!csv)
+    if (!csv && !writeFailed)
         write(first ? QByteArray("]\n") : QByteArray("\n]\n"));
-    ctx.console.flush();
 
-    Reply r = replyOf(result.outcome);
-    r.data.insert(QStringLiteral("records"), double(result.records));
-    if (writeFailed || (!path.isEmpty() && result.outcome.ok() && !file.commit())) {
-        r.outcome = flow::failed(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (path.isEmpty()) {
+        // Standard output: a failed write or flush is reported by the tool when it ends.
+        Reply r = replyOf(result.outcome);
+        r.data.insert(QStringLiteral("records"), double(result.records));
         return r;
     }
-    if (!path.isEmpty()) {
-        r.data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
-        r.changed = result.outcome.ok();
-        r.text = QStringLiteral("%1 records written to %2\n").arg(result.records).arg(path);
+    if (!result.outcome.ok()) {
+        file.discard();
+        return replyOf(result.outcome);
     }
+    if (writeFailed || !file.commit())
+        return fileFailure(file);
+    Reply r = replyOf(result.outcome);
+    r.data.insert(QStringLiteral("records"), double(result.records));
+    r.data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
+    r.changed = true;
+    r.text = QStringLiteral("%1 records written to %2\n").arg(result.records).arg(path);
     return r;
 }
 

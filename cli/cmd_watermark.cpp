@@ -1,11 +1,12 @@
 #include "cli/command.h"
 
+#include "core/outputfile.h"
 #include "core/printable.h"
 #include "flows/watermarkflow.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSaveFile>
+#include <QBuffer>
 
 namespace cli {
 
@@ -175,12 +176,16 @@ Reply preview(Context &ctx)
         return r;
     }
     // The picture replaces the file only when it was written whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
         Reply r = replyOf(flow::failed(QString()));
-        r.detail = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        r.detail = QStringLiteral("the picture cannot be encoded as PNG");
         return r;
     }
+    zorvex::OutputFile file(path);
+    if (!file.open() || !file.write(png) || !file.commit())
+        return fileFailure(file);
     Reply r = replyOf(flow::succeeded());
     r.data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
     r.data.insert(QStringLiteral("width"), image.width());

@@ -11,6 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace zorvex {
+class OutputFile;
+}
+
 // The subcommands of the command-line tool: each one parses its options, runs one flow and hands back what to
 // print. The tool's exit status follows the outcome.
 namespace cli {
@@ -47,6 +51,9 @@ inline Reply replyOf(const flow::Outcome &outcome)
 
 // A wrong value in the command line: exit 2, nothing was done.
 Reply usageError(const QString &why);
+
+// A file the user named that could not be written (exit 1): the text names the file, the detail says why.
+Reply fileFailure(const zorvex::OutputFile &file);
 
 struct Context
 {

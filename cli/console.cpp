@@ -1,7 +1,9 @@
 #include "cli/console.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,11 +11,20 @@ namespace cli {
 
 namespace {
 
-void writeAll(FILE *stream, const QString &text)
+// Writes and flushes; errno of the first failure, 0 when all went out.
+int writeAll(FILE *stream, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) != size_t(bytes.size()) ||
+        std::fflush(stream) != 0)
+        return errno ? errno : EIO;
+    return 0;
+}
+
+// Whether file descriptor fd is open.
+bool isOpen(int fd)
+{
+    return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF;
 }
 
 // Terminal settings to restore when a signal ends the program during a hidden prompt.
@@ -30,24 +41,53 @@ void restoreEchoAndReraise(int sig)
 
 } // namespace
 
+Console::Console()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (isOpen(fd))
+            continue;
+        const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+        if (fd == STDOUT_FILENO)
+            outFailed(EBADF);
+    }
+}
+
+void Console::outFailed(int code)
+{
+    if (m_outErrno == 0)
+        m_outErrno = code;
+}
+
 void Console::out(const QString &text)
 {
-    writeAll(stdout, text);
+    if (const int code = writeAll(stdout, text.toUtf8()))
+        outFailed(code);
 }
 
 void Console::err(const QString &text)
 {
-    writeAll(stderr, text);
+    // Nothing is left to tell when standard error itself fails.
+    writeAll(stderr, text.toUtf8());
 }
 
-void Console::write(const QByteArray &bytes)
+bool Console::write(const QByteArray &bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    errno = 0;
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
+        outFailed(errno ? errno : EIO);
+    return outOk();
 }
 
-void Console::flush()
+bool Console::flush()
 {
-    std::fflush(stdout);
+    errno = 0;
+    if (std::fflush(stdout) != 0)
+        outFailed(errno ? errno : EIO);
+    return outOk();
 }
 
 bool Console::outIsTerminal() const

@@ -7,9 +7,10 @@
 
 int main(int argc, char *argv[])
 {
+    // First of all: a standard stream closed by the caller must not be taken by the first file opened.
+    cli::Console console;
     std::setlocale(LC_ALL, "");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVEX_VERSION));
-    cli::Console console;
     return cli::run(QCoreApplication::arguments(), console);
 }

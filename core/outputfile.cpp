@@ -22,6 +22,8 @@ const char c_szNoPermission[] = "没有写入权限";
 const char c_szReadOnly[] = "文件系统只读";
 const char c_szNoDirectory[] = "目录不存在";
 const char c_szIsDirectory[] = "这是一个目录";
+const char c_szNotOpen[] = "未打开";
+const char c_szNameTooLong[] = "文件名过长";
 
 // Attempts at a free name for the new file; the names are random, so a clash means someone guesses them.
 constexpr int c_iTempNameAttempts = 16;
@@ -48,7 +50,9 @@ FileError systemError(int code, const QString &what)
     }
 }
 
-QString causeText(int code)
+} // namespace
+
+QString writeFailureCause(int code)
 {
     switch (code) {
     case ENOSPC:
@@ -64,10 +68,16 @@ QString causeText(int code)
         return QString::fromUtf8(c_szNoDirectory);
     case EISDIR:
         return QString::fromUtf8(c_szIsDirectory);
+    case EBADF:
+        return QString::fromUtf8(c_szNotOpen);
+    case ENAMETOOLONG:
+        return QString::fromUtf8(c_szNameTooLong);
     default:
         return QString::fromLocal8Bit(std::strerror(code));
     }
 }
+
+namespace {
 
 // The process's umask, read without changing it (umask() would change it for every thread for a moment).
 mode_t currentUmask()
@@ -255,7 +265,7 @@ QString OutputFile::outputErrorText(const FileError &error, const QString &path)
         return QString();
     if (error.kind == FileError::Untrusted)
         return QString::fromUtf8(c_szRefused).arg(path);
-    return QString::fromUtf8(c_szWriteFailed).arg(path, causeText(error.code));
+    return QString::fromUtf8(c_szWriteFailed).arg(path, writeFailureCause(error.code));
 }
 
 FileError writeOutputFile(const QString &path, const QByteArray &contents)

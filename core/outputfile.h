@@ -77,6 +77,9 @@ private:
 // Bytes collected before a write to the file.
 constexpr int c_nOutputBuffer = 64 * 1024;
 
+// The cause of a failed write in the user's words ("磁盘空间不足", ...), from its errno.
+QString writeFailureCause(int code);
+
 // Writes contents to the user's path in one call, with the checks above.
 FileError writeOutputFile(const QString &path, const QByteArray &contents);
 

@@ -1,5 +1,7 @@
 #include "core/safefile.h"
 
+#include "core/outputfile.h"
+
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -20,6 +22,7 @@ const char c_szPermission[] = "没有访问权限，请联系管理员将当前�
 const char c_szUntrusted[] = "文件不安全，已拒绝访问，请联系管理员检查安装目录！";
 const char c_szTooLarge[] = "文件过大，已拒绝读取！";
 const char c_szFailed[] = "文件读写失败，请检查磁盘空间后重新尝试！";
+const char c_szFailedNamed[] = "文件读写失败（%2）：%1";
 
 // Flags of every open below the directory: never follow a link, never wait on a FIFO or a device.
 constexpr int c_iOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -27,31 +30,32 @@ constexpr int c_iOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 // guesses them on purpose.
 constexpr int c_iTempNameAttempts = 16;
 
-FileError makeError(FileError::Kind kind, int code, const QString &reason)
+FileError makeError(FileError::Kind kind, int code, const QString &reason, const QString &path = QString())
 {
     FileError error;
     error.kind = kind;
     error.code = code;
     error.reason = reason;
+    error.path = path;
     return error;
 }
 
 // A failed system call, sorted by what the user can do about it.
-FileError systemError(int code, const QString &what)
+FileError systemError(int code, const QString &what, const QString &path = QString())
 {
     switch (code) {
     case ENOENT:
-        return makeError(FileError::Missing, code, what);
+        return makeError(FileError::Missing, code, what, path);
     case EACCES:
     case EPERM:
-        return makeError(FileError::Permission, code, what);
+        return makeError(FileError::Permission, code, what, path);
     case ELOOP:  // O_NOFOLLOW met a symbolic link
     case ENXIO:  // a FIFO without reader, or a device
     case ENOTDIR:
     case EISDIR:
-        return makeError(FileError::Untrusted, code, what);
+        return makeError(FileError::Untrusted, code, what, path);
     default:
-        return makeError(FileError::Failed, code, what);
+        return makeError(FileError::Failed, code, what, path);
     }
 }
 
@@ -108,6 +112,8 @@ QString fileErrorText(const FileError &error)
     case FileError::Failed:
         break;
     }
+    if (!error.path.isEmpty())
+        return QString::fromUtf8(c_szFailedNamed).arg(error.path, writeFailureCause(error.code));
     return QString::fromUtf8(c_szFailed);
 }
 
@@ -183,12 +189,12 @@ int SharedDir::openChecked(const QString &name, int flags, mode_t mode, FileErro
     const int access = (flags & O_ACCMODE) == O_RDONLY ? O_RDONLY : (O_WRONLY | O_APPEND | (flags & O_CREAT));
     const int fd = ::openat(m_fd, encoded.constData(), access | c_iOpenFlags, mode);
     if (fd < 0) {
-        error = systemError(errno, QStringLiteral("open %1/%2").arg(m_path, name));
+        error = systemError(errno, QStringLiteral("open %1/%2").arg(m_path, name), m_path + '/' + name);
         return -1;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
-        error = systemError(errno, QStringLiteral("stat %1/%2").arg(m_path, name));
+        error = systemError(errno, QStringLiteral("stat %1/%2").arg(m_path, name), m_path + '/' + name);
         ::close(fd);
         return -1;
     }
@@ -202,7 +208,8 @@ int SharedDir::openChecked(const QString &name, int flags, mode_t mode, FileErro
     else if (st.st_uid != ::geteuid() && st.st_uid != 0 && !(m_groupShared && st.st_gid == m_gid))
         refusal = QStringLiteral("owned by uid %1, group %2").arg(st.st_uid).arg(st.st_gid);
     if (!refusal.isEmpty()) {
-        error = makeError(FileError::Untrusted, 0, QStringLiteral("%1/%2 refused: %3").arg(m_path, name, refusal));
+        error = makeError(FileError::Untrusted, 0, QStringLiteral("%1/%2 refused: %3").arg(m_path, name, refusal),
+                          m_path + '/' + name);
         ::close(fd);
         return -1;
     }
@@ -223,7 +230,7 @@ FileError SharedDir::read(const QString &name, QByteArray &contents, qint64 maxS
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = systemError(errno, QStringLiteral("read %1/%2").arg(m_path, name));
+            error = systemError(errno, QStringLiteral("read %1/%2").arg(m_path, name), m_path + '/' + name);
             break;
         }
         if (n == 0)
@@ -259,27 +266,27 @@ FileError SharedDir::write(const QString &name, const QByteArray &contents, mode
             break;
     }
     if (fd < 0)
-        return systemError(errno, QStringLiteral("create a new file for %1/%2").arg(m_path, name));
+        return systemError(errno, QStringLiteral("create a new file for %1/%2").arg(m_path, name), m_path + '/' + name);
 
     FileError error;
     // The umask must not narrow the mode: the print path reads these files under another account.
     if (::fchmod(fd, mode) != 0)
-        error = systemError(errno, QStringLiteral("chmod new %1/%2").arg(m_path, name));
+        error = systemError(errno, QStringLiteral("chmod new %1/%2").arg(m_path, name), m_path + '/' + name);
     else if (!writeAll(fd, contents.constData(), contents.size()))
-        error = systemError(errno, QStringLiteral("write new %1/%2").arg(m_path, name));
+        error = systemError(errno, QStringLiteral("write new %1/%2").arg(m_path, name), m_path + '/' + name);
     else if (::fsync(fd) != 0)
-        error = systemError(errno, QStringLiteral("sync new %1/%2").arg(m_path, name));
+        error = systemError(errno, QStringLiteral("sync new %1/%2").arg(m_path, name), m_path + '/' + name);
     if (::close(fd) != 0 && error.ok())
-        error = systemError(errno, QStringLiteral("close new %1/%2").arg(m_path, name));
+        error = systemError(errno, QStringLiteral("close new %1/%2").arg(m_path, name), m_path + '/' + name);
     if (error.ok() && ::renameat(m_fd, tempName.constData(), m_fd, encoded.constData()) != 0)
-        error = systemError(errno, QStringLiteral("replace %1/%2").arg(m_path, name));
+        error = systemError(errno, QStringLiteral("replace %1/%2").arg(m_path, name), m_path + '/' + name);
     if (!error.ok()) {
         ::unlinkat(m_fd, tempName.constData(), 0);
         return error;
     }
     // Makes the rename itself durable; file systems that cannot sync a directory say EINVAL.
     if (::fsync(m_fd) != 0 && errno != EINVAL)
-        return systemError(errno, QStringLiteral("sync directory %1").arg(m_path));
+        return systemError(errno, QStringLiteral("sync directory %1").arg(m_path), m_path);
     return FileError();
 }
 
@@ -291,9 +298,9 @@ FileError SharedDir::remove(const QString &name) const
     if (!isPlainName(encoded))
         return badName(name);
     if (::unlinkat(m_fd, encoded.constData(), 0) != 0)
-        return systemError(errno, QStringLiteral("remove %1/%2").arg(m_path, name));
+        return systemError(errno, QStringLiteral("remove %1/%2").arg(m_path, name), m_path + '/' + name);
     if (::fsync(m_fd) != 0 && errno != EINVAL)
-        return systemError(errno, QStringLiteral("sync directory %1").arg(m_path));
+        return systemError(errno, QStringLiteral("sync directory %1").arg(m_path), m_path);
     return FileError();
 }
 

@@ -44,6 +44,7 @@ struct FileError
     Kind kind = None;
     int code = 0;   // errno of the failing call, 0 when the refusal is the unit's own
     QString reason; // what failed, with the name, for the diagnostic log
+    QString path;   // the file concerned, when known: named in the text the user is shown
 
     bool ok() const { return kind == None; }
     bool missing() const { return kind == Missing; }
@@ -51,7 +52,8 @@ struct FileError
     QString describe() const;
 };
 
-// The text shown to the user for a failed read or write of a shared file (empty for success).
+// The text shown to the user for a failed read or write of a shared file (empty for success); a failure of the
+// system (no space, I/O error) names the file and the cause.
 QString fileErrorText(const FileError &error);
 
 // One opened shared directory. Move-only; closes the directory when destroyed.

@@ -244,14 +244,13 @@ private slots:
         QCOMPARE(choice.definitionName, outcome.ok() ? name : QString());
     }
 
-    // A printer name too long for a file name: nothing is written and the failure is said.
+    // A printer name too long for a file name: nothing is written and the failure is said, naming the file.
     void nameTooLongIsAFailure()
     {
-        const flow::Outcome outcome = flow::watermarkUse(printer(QString(300, QLatin1Char('p')), "Other 9"), "a");
+        const QString name(300, QLatin1Char('p'));
+        const flow::Outcome outcome = flow::watermarkUse(printer(name, "Other 9"), "a");
         QCOMPARE(outcome.status, flow::Status::Failed);
-        zorvex::FileError failed;
-        failed.kind = zorvex::FileError::Failed;
-        QCOMPARE(outcome.message, zorvex::fileErrorText(failed));
+        QCOMPARE(outcome.message, QString::fromUtf8("文件读写失败（文件名过长）：%1/%2_wm.dat").arg(m_wmDir, name));
         QVERIFY(!QFile::exists(Water::PrinterCfgIniPath()));
         QCOMPARE(QDir(m_wmDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"list.ini"});
