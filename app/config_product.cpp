@@ -1,5 +1,9 @@
 #include "core/paths.h"
 
+#include "core/userdata.h"
+
+#include <QDir>
+
 // Fixed paths of one executable; the build sets ZORVEX_INSTALL_PREFIX (and, for the demo, the database
 // directory) per executable.
 namespace zorvex {
@@ -18,6 +22,13 @@ QStringList auditDatabaseDirs()
             QStringLiteral("/opt/marlo/marlo-printer-r630/auditlog"),
             QStringLiteral("/opt/marlo/marlo-printer-r640/auditlog")};
 #endif
+}
+
+QString userDatabaseDir()
+{
+    // Named like the variant's install prefix, so the two variants of one user keep their records apart.
+    const QString home = userDataHome();
+    return home.isEmpty() ? QString() : home + QLatin1Char('/') + QDir(installPrefix()).dirName();
 }
 
 } // namespace zorvex

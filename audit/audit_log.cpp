@@ -4,6 +4,8 @@
 #include "core/clock.h"
 #include "core/paths.h"
 #include "core/safefile.h"
+#include "core/userdata.h"
+#include "device/UtilLog.h"
 
 #include <QFile>
 
@@ -17,7 +19,6 @@
 #include <initializer_list>
 #include <cstdio>
 #include <ctime>
-#include <iostream>
 #include <memory>
 #include <string_view>
 #include <type_traits>
@@ -359,6 +360,22 @@ int cb_fault_query(void *data, int columns, char **values, char **names)
 
 // ---- logdata ----
 
+std::string database_directory(std::string *why)
+{
+    for (const QString &d : zorvex::auditDatabaseDirs()) {
+        const std::string path = QFile::encodeName(d).toStdString();
+        if (access(path.c_str(), F_OK) == 0)
+            return path;
+    }
+    const QString own = zorvex::userDatabaseDir();
+    const zorvex::FileError error = zorvex::ensurePrivateDir(own);
+    if (error.ok())
+        return QFile::encodeName(own).toStdString();
+    if (why)
+        *why = error.describe().toStdString();
+    return std::string();
+}
+
 logdata::logdata(const std::string &prefix) : m_strPrefix(prefix) {}
 
 logdata::~logdata()
@@ -370,7 +387,7 @@ bool logdata::refuse(open_error why, int err, const std::string &reason)
 {
     m_eOpenError = why;
     m_nOpenErrno = err;
-    std::cout << "open database refused: " << m_strPath << ": " << reason << std::endl;
+    LOG_WRITE("open database refused: %s: %s", m_strPath.c_str(), reason.c_str());
     return false;
 }
 
@@ -421,16 +438,15 @@ bool logdata::init(const std::string &fallbackDir)
     m_eOpenError = open_error::none;
     m_nOpenErrno = 0;
     m_strPath.clear();
-    std::string dir;
-    for (const QString &d : zorvex::auditDatabaseDirs()) {
-        const std::string path = QFile::encodeName(d).toStdString();
-        if (access(path.c_str(), F_OK) == 0) {
-            dir = path;
-            break;
-        }
-    }
-    if (dir.empty())
+    m_bTemporary = false;
+    m_strTemporaryWhy.clear();
+    std::string dir = database_directory(&m_strTemporaryWhy);
+    if (dir.empty()) {
+        // The records then last only as long as the fallback directory (or this connection).
         dir = fallbackDir;
+        m_bTemporary = true;
+        LOG_WRITE("no lasting log database: %s", m_strTemporaryWhy.c_str());
+    }
     if (!dir.empty()) {
         m_strPath = dir + "/" + c_szDatabaseFile;
         const zorvex::SharedDir shared(QFile::decodeName(QByteArray::fromStdString(dir)));
@@ -459,7 +475,7 @@ bool logdata::init(const std::string &fallbackDir)
     const int rc = sqlite3_open_v2(m_strPath.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK || !db) {
         const int err = db ? sqlite3_system_errno(db) : 0;
-        std::cout << "open database failed: " << rc << "msg: " << (db ? sqlite3_errmsg(db) : "") << std::endl;
+        LOG_WRITE("open database %s failed: %d msg: %s", m_strPath.c_str(), rc, db ? sqlite3_errmsg(db) : "");
         sqlite3_close(db);
         return refuse(rc == SQLITE_CANTOPEN && err == ELOOP ? open_error::untrusted : open_error::sqlite, err,
                       "SQLite could not open the file");
@@ -513,9 +529,8 @@ std::string logdata::quoted_table(const std::string &suffix) const
 
 void logdata::report(const std::string &sql, int code)
 {
-    std::cout << sql << "\n"
-              << "execute sql failed: " << code << "msg: " << (m_pDb ? sqlite3_errmsg(m_pDb) : "database closed")
-              << std::endl;
+    LOG_WRITE("%s\nexecute sql failed: %d msg: %s", sql.c_str(), code,
+              m_pDb ? sqlite3_errmsg(m_pDb) : "database closed");
 }
 
 bool logdata::exec(const std::string &sql, callback cb)
@@ -528,8 +543,7 @@ bool logdata::exec(const std::string &sql, callback cb)
     const int rc = sqlite3_exec(m_pDb, sql.c_str(), cb, this, &errmsg);
     if (rc == SQLITE_OK)
         return true;
-    std::cout << sql << "\n"
-              << "execute sql failed: " << rc << "msg: " << (errmsg ? errmsg : "") << std::endl;
+    LOG_WRITE("%s\nexecute sql failed: %d msg: %s", sql.c_str(), rc, errmsg ? errmsg : "");
     sqlite3_free(errmsg);
     return false;
 }

@@ -130,20 +130,20 @@ public:
         sqlite     // it could not be opened or read (last_errno() may tell why)
     };
 
-    // Opens the database file in the first existing database directory. When none exists: the file in
-    // fallbackDir when one is given, otherwise a private temporary database. The directory must be owned by root or the
-    // caller and not writable by others unless it is sticky; the file and its journal files, when present, must be
-    // regular files of the caller's that others cannot write, and the file must hold nothing but tables and their
-    // indexes. Links are never followed, triggers and views never run, and a lock held by another connection (the
-    // command-line tool and the window may use the database at once) is waited for through the replaceable clock, at
-    // most c_nBusyWaitMs. True when open; otherwise last_error() says why.
+    // Opens the database file in database_directory(). When there is none: the file in fallbackDir when one is
+    // given, otherwise a private temporary database; is_temporary() is then true. The directory must be owned by
+    // root or the caller and not writable by others unless it is sticky; the file and its journal files, when
+    // present, must be regular files of the caller's that others cannot write, and the file must hold nothing but
+    // tables and their indexes. Links are never followed, triggers and views never run, and a lock held by another
+    // connection (the command-line tool and the window may use the database at once) is waited for through the
+    // replaceable clock, at most c_nBusyWaitMs. True when open; otherwise last_error() says why.
     bool init(const std::string &fallbackDir = std::string());
     open_error last_error() const { return m_eOpenError; }
     int last_errno() const { return m_nOpenErrno; }
     void exit();
     bool is_open() const { return m_pDb != nullptr; }
 
-    // Runs a statement that carries no values. Failures are printed on standard output.
+    // Runs a statement that carries no values. Failures go to the diagnostic log.
     bool exec(const std::string &sql, callback cb);
 
     bool exist(const std::string &suffix);
@@ -193,6 +193,10 @@ public:
     std::string quoted_table(const std::string &suffix) const;
     // Path of the open database file; empty for a temporary database.
     const std::string &path() const { return m_strPath; }
+    // Whether the records go into a database that does not outlast the session (no database directory could
+    // be used); temporary_reason() says why, for the diagnostic log.
+    bool is_temporary() const { return m_bTemporary; }
+    const std::string &temporary_reason() const { return m_strTemporaryWhy; }
 
     // Filled by the callbacks.
     std::string m_strResult;
@@ -220,10 +224,18 @@ private:
     const std::string m_strPrintSuffix = "_printlog";
     const std::string m_strFaultSuffix = "_faultlog";
     std::string m_strPath;
+    bool m_bTemporary = false;
+    std::string m_strTemporaryWhy;
     sqlite3 *m_pDb = nullptr;
     open_error m_eOpenError = open_error::none;
     int m_nOpenErrno = 0;
 };
+
+// The directory of the database file: the first existing of the installation's database directories, else the
+// user's own (zorvex::userDatabaseDir(), made 0700 when missing), so the records outlast the process; the window
+// and the command-line tool of one user and variant share it, and other users never see it. Empty when neither
+// can be used; why then says why.
+std::string database_directory(std::string *why = nullptr);
 
 // Longest wait for another connection's lock before a statement fails as busy.
 constexpr int c_nBusyWaitMs = 5000;

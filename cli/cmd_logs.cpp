@@ -37,6 +37,7 @@ Reply fetch(Context &ctx)
     r.data.insert(QStringLiteral("faultStored"), result.faultStored);
     r.data.insert(QStringLiteral("printCount"), double(result.printCount));
     r.data.insert(QStringLiteral("faultCount"), double(result.faultCount));
+    r.data.insert(QStringLiteral("kept"), result.kept);
     if (result.outcome.ok())
         r.text = QStringLiteral("print records %1, fault records %2\n").arg(result.printCount).arg(result.faultCount);
     return r;

@@ -14,4 +14,8 @@ QString installPrefix();
 // Directories that may hold the log database, in lookup order; the first existing one is used.
 QStringList auditDatabaseDirs();
 
+// The user's own directory for the log database, used when none of auditDatabaseDirs() exists (made 0700 when
+// missing): one per user and product variant.
+QString userDatabaseDir();
+
 } // namespace zorvex

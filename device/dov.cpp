@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <ctime>
-#include <iostream>
 
 namespace DOV {
 
@@ -110,7 +109,7 @@ void CCmd::SetCmdData(const unsigned char *src, size_t len)
 void CCmd::SetCmdPathLength(const std::string &path)
 {
     if (m_nCapacity < m_nPos + 1 || m_nCapacity <= c_nOffPathLength) {
-        std::cout << "Buffer size is too small to modify the 29th byte!" << std::endl;
+        LOG_WRITE("Buffer size is too small to modify the 29th byte!");
         return;
     }
     if (!m_pBuffer)
@@ -125,7 +124,7 @@ void CCmd::SetCmdPath(const std::string &path)
     const size_t len = path.size();
     if (m_nPos > m_nCapacity || len > m_nCapacity - m_nPos || c_nOffPath > m_nCapacity ||
         len > m_nCapacity - c_nOffPath) {
-        std::cout << "Buffer size is too small to store the file path!" << std::endl;
+        LOG_WRITE("Buffer size is too small to store the file path!");
         return;
     }
     if (!m_pBuffer)
@@ -138,7 +137,7 @@ void CCmd::SetCmdPath(const std::string &path)
 void CCmd::SetCmdProtocolType(unsigned char type)
 {
     if (m_nCapacity <= c_nOffProtocol) {
-        std::cout << "Buffer size is too small to modify the 21st byte!" << std::endl;
+        LOG_WRITE("Buffer size is too small to modify the 21st byte!");
         return;
     }
     if (!m_pBuffer)

@@ -27,6 +27,7 @@ const char *const c_szNoTempDir = "无法创建日志临时目录，请检查磁
 const char *const c_szDbUnsafe = "日志数据库文件不安全，已拒绝打开：%1";
 const char *const c_szDbNoPermission = "没有权限打开日志数据库：%1";
 const char *const c_szDbFailed = "日志数据库打开失败：%1";
+const char *const c_szNotKept = "无法使用日志数据库目录，本次获取的日志记录只在程序退出前可见，不会被保存！";
 
 const char *const c_szPrintHeaders[] = {"打印时间", "用户名", "计算机名", "文件名", "打印页数", "打印份数", "打印结果"};
 const char *const c_szFaultHeaders[] = {"故障时间",     "故障类型",   "处理结果", "相关打印时间", "相关用户名",
@@ -77,14 +78,13 @@ QString databaseMessage(const audit::logdata &db)
     return QString::fromUtf8(c_szDbUnsafe).arg(path);
 }
 
-// Where the records go when no database directory exists: a private directory of this process, so that the
-// fetch and the page loads of one session, each with a connection of its own, see the same records; it goes
-// when the program ends.
+// Where the records go when no database directory can be used (not even the user's own): a private directory
+// of this process, so that the fetch and the page loads of one session, each with a connection of its own, see
+// the same records; it goes when the program ends.
 std::string sessionDir()
 {
-    for (const QString &d : zorvex::auditDatabaseDirs())
-        if (QFileInfo::exists(d))
-            return std::string(); // the database directory is used
+    if (!audit::database_directory().empty())
+        return std::string(); // a lasting database is used
     static const audit::PrivateDir dir([] {
         QStringList bases = audit::fetchDirBases();
         bases.removeFirst(); // the user's own directories, not the shared one of the prefix
@@ -244,6 +244,7 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress)
     std::unique_ptr<audit::logdata> db = openDatabase(printer.Name, result.outcome);
     if (!db)
         return result;
+    result.kept = !db->is_temporary();
 
     // The fetched files live in a directory of our own, removed with them when this scope ends.
     const audit::PrivateDir dir(audit::fetchDirBases());
@@ -271,6 +272,9 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress)
     case audit::FETCH_DONE:
         result.outcome =
             result.printStored && result.faultStored ? succeeded() : failed(QString::fromUtf8(c_szDecodeFailed));
+        // Said even though the fetch worked: the user must not count on these records later.
+        if (result.outcome.ok() && !result.kept)
+            result.outcome.message = QString::fromUtf8(c_szNotKept);
         break;
     case audit::FETCH_PACK_REFUSED:
         result.outcome = failed(QString::fromUtf8(msg::c_szCommFailed));

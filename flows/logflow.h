@@ -15,8 +15,9 @@
 //
 // Every function runs on any thread, touches no widget and opens its own connection to the log database, so
 // the window and the command-line tool may use the database at once (a lock held by the other side is waited
-// for, bounded). The records of a printer are kept under its queue name (stPrinterInfo::Name). When no database
-// directory exists, the records live in a private directory of the process until it ends.
+// for, bounded). The records of a printer are kept under its queue name (stPrinterInfo::Name), in the
+// installation's database directory or else in the user's own data directory (audit::database_directory). Only
+// when neither can be used do the records live in a private directory of the process until it ends.
 //
 // The page and the command-line tool call them like this:
 //   fetch:   LogFetchResult r = flow::fetchLogs(printer, progress);   // progress gets "n/N" packing polls
@@ -50,6 +51,9 @@ struct LogFetchResult
     bool faultStored = false; // the same for the fault log
     qint64 printCount = 0;    // records held after the fetch
     qint64 faultCount = 0;
+    // The records went into the lasting database. False when no database directory could be used, not even the
+    // user's own: they then last until the program ends, and a successful fetch says so in its message.
+    bool kept = true;
 };
 
 // Whether the printer can give its logs: connected by USB ("请选择通过USB连接的打印机进行操作！") and of the

@@ -41,8 +41,10 @@ MaintResult send(const stPrinterInfo &printer, const QByteArray &command, const 
 
     result.command = command;
     const int code = zorvex::udpSendRecv(printer.Port, data, len, answer, sizeof(answer), &received);
-    static_cast<Outcome &>(result) =
-        maint::udpCommandSent(code) ? succeeded(QString::fromUtf8(sentText)) : failed(maint::udpFailureText(code));
+    static_cast<Outcome &>(result) = maint::udpCommandSent(code, received)
+                                         ? succeeded(QString::fromUtf8(sentText))
+                                         : failed(maint::udpFailureText(code, received),
+                                                  code == 0 ? Code::NoAnswer : Code::Auto);
     return result;
 }
 

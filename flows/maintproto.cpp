@@ -18,6 +18,9 @@ constexpr unsigned char c_szReCleanBody[] = {0x02, 0x01, 0x01, 0x12, 0x02};     
 constexpr unsigned char c_szAlignPageBody[] = {0x02, 0x01, 0x01, 0x43};         // print the alignment page
 constexpr unsigned char c_szAlignValuesBody[] = {0x11, 0x00, 0x00, 0x00, 0x0D}; // seven values follow
 
+// A network printer that did not answer within the exchange's deadline: it may never have got the command.
+const char c_szNoAnswer[] = "打印机无应答，请检查打印机是否开机并已连接网络！";
+
 constexpr int c_iRowShift = 8;       // rows 1-6: value shifted left by 3
 constexpr int c_iLastRowShift = 512; // row 7: value shifted left by 9
 
@@ -77,9 +80,9 @@ bool usbCommandSent(int code)
     return code == USB_OK || code == USB_ERR_RECV;
 }
 
-bool udpCommandSent(int code)
+bool udpCommandSent(int code, int received)
 {
-    return code == 0;
+    return code == 0 && received >= 0;
 }
 
 QString usbFailureText(int code)
@@ -87,8 +90,10 @@ QString usbFailureText(int code)
     return QString::fromUtf8(msg::transportErrorText(code));
 }
 
-QString udpFailureText(int)
+QString udpFailureText(int code, int received)
 {
+    if (code == 0 && received < 0)
+        return QString::fromUtf8(c_szNoAnswer);
     return QString::fromUtf8(msg::c_szConnectFailed);
 }
 

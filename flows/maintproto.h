@@ -6,7 +6,7 @@
 #include <array>
 
 // Maintenance commands of the cleaning and alignment pages: short 0xA5 messages of the maintenance service,
-// sent over USB or UDP. The printer's answer is not examined.
+// sent over USB or UDP. The printer's answer is not examined, but over UDP one must come.
 namespace maint {
 
 constexpr int c_iAnswerSize = 1024; // answer buffer handed to the exchange (never read)
@@ -30,11 +30,12 @@ QByteArray alignmentValuesCommand(const AlignmentValues &values);
 
 // True when a USB exchange result means the command reached the printer: 0, or -7 (written, no answer).
 bool usbCommandSent(int code);
-// True when a UDP exchange result means the command reached the printer (0, answered or not).
-bool udpCommandSent(int code);
+// True when a UDP exchange result means the printer took the command: 0 with an answer (received, the answer's
+// length, not negative). A datagram may be lost, so no answer within the deadline is a failure.
+bool udpCommandSent(int code, int received);
 // Message for a USB result that is not counted as sent.
 QString usbFailureText(int code);
-// Message for a UDP result that is not counted as sent.
-QString udpFailureText(int code);
+// Message for a UDP result that is not counted as sent: no answer, or the exchange itself failed.
+QString udpFailureText(int code, int received);
 
 } // namespace maint

@@ -17,4 +17,9 @@ QStringList auditDatabaseDirs()
     return {installPrefix() + QStringLiteral("auditlog")};
 }
 
+QString userDatabaseDir()
+{
+    return installPrefix() + QStringLiteral("userdata");
+}
+
 } // namespace zorvex

@@ -9,13 +9,14 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
 const char *const c_szWaitRead = "读取网络安全防护状态中  ......";
 const char *const c_szWaitWrite = "设置网络安全防护中  ......";
+const char *const c_szNotRead = "未读取";
+const char *const c_szReadFirst = "请先读取网络安全防护状态！";
 
 } // namespace
 
@@ -39,7 +40,10 @@ NetSecurityForm::NetSecurityForm(QWidget *parent) : BaseForm(parent)
     m_pComboBoxNetSec->move(m_pComboBoxDevice->x(), namePos.y() + 30);
     m_pComboBoxNetSec->addItem(QStringLiteral("关闭")); // index 0: protection off
     m_pComboBoxNetSec->addItem(QStringLiteral("开启")); // index 1: protection on
-    m_pComboBoxNetSec->setCurrentIndex(0);
+    // Nothing is shown until the printer's state was read: a state shown before would be a guess, and 设置 would
+    // send it.
+    m_pComboBoxNetSec->setPlaceholderText(QString::fromUtf8(c_szNotRead));
+    m_pComboBoxNetSec->setCurrentIndex(-1);
 
     const int gap = (pageWidth - 2 * backWidth) / 3;
     m_pButtonGet = new QPushButton(QStringLiteral("读取"), this);
@@ -58,12 +62,14 @@ NetSecurityForm::NetSecurityForm(QWidget *parent) : BaseForm(parent)
 void NetSecurityForm::InitForm()
 {
     RefreshDeviceCombobox();
-    m_pComboBoxNetSec->setCurrentIndex(0);
+    m_pComboBoxNetSec->setCurrentIndex(-1);
 }
 
 void NetSecurityForm::OnComboBoxDeviceChanged(int index)
 {
     Q_UNUSED(index);
+    // What was read belongs to the printer chosen before.
+    m_pComboBoxNetSec->setCurrentIndex(-1);
 }
 
 bool NetSecurityForm::CheckIsK9LXPrinter(int pid)
@@ -89,11 +95,8 @@ void NetSecurityForm::SetSheetInfo(stNetSec sec)
 bool NetSecurityForm::GetSheetInfo(stNetSec *sec)
 {
     const int index = m_pComboBoxNetSec->currentIndex();
-    if (index != netsec::c_iStatusOff && index != netsec::c_iStatusOn) {
-        std::printf("%s\n", netsec::c_szUnknownOption);
-        std::fflush(stdout);
+    if (index != netsec::c_iStatusOff && index != netsec::c_iStatusOn)
         return false;
-    }
     sec->iNetSecStatus = index;
     return true;
 }
@@ -127,6 +130,8 @@ void NetSecurityForm::ShowReadResult(const flow::NetSecReadResult &result)
 {
     if (result.ok())
         SetSheetInfo(result.sec);
+    else
+        m_pComboBoxNetSec->setCurrentIndex(-1); // the state is not known now
     if (!result.message.isEmpty())
         ShowMessageBoxOk(result.message);
 }
@@ -136,7 +141,8 @@ void NetSecurityForm::OnButtonSetClicked()
     stPrinterInfo printer;
     if (!GetSelectedPrinter(printer))
         return;
-    // A selection the page cannot name is refused by the flow ("未知选项") after the model lookup.
+    // Without a state read (the combo box empty) the flow refuses the state after its printer checks and sends
+    // nothing; the page then asks for the read.
     stNetSec sec;
     const int state = GetSheetInfo(&sec) ? sec.iNetSecStatus : -1;
     const auto result = RunFlow<flow::Outcome>(this, QString::fromUtf8(c_szWaitWrite), [printer, state](auto) {
@@ -144,5 +150,8 @@ void NetSecurityForm::OnButtonSetClicked()
     });
     if (!result)
         return; // the page went away meanwhile
-    ShowMessageBoxOk(result->message);
+    if (state < 0 && result->status == flow::Status::Invalid)
+        ShowMessageBoxOk(QString::fromUtf8(c_szReadFirst));
+    else
+        ShowMessageBoxOk(result->message);
 }

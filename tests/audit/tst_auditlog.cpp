@@ -113,14 +113,45 @@ private slots:
         testsupport::freshInstallPrefix();
         const QStringList dirs = zorvex::auditDatabaseDirs();
         QCOMPARE(dirs.size(), 3);
-        // None exists: a private temporary database, usable while it lives, no file anywhere.
+        // None exists: the user's own directory, made private to the user; the records outlast the connection.
+        const QString own = zorvex::userDatabaseDir();
         {
             audit::logdata db("p");
             QVERIFY(db.init());
+            QCOMPARE(QString::fromStdString(db.path()), own + "/dedeveze.db");
+            QVERIFY(!db.is_temporary());
+            QVERIFY(db.print_append(writeLog(m_dir, "one.log", "[0_1][3_u]\n")));
+        }
+        {
+            audit::logdata db("p");
+            QVERIFY(db.init());
+            QCOMPARE(db.print_count(), 1L);
+        }
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(own).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QCOMPARE(::stat(QFile::encodeName(own + "/dedeveze.db").constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        // The user's directory unusable (something else at its name, or a directory others can write): a private
+        // temporary database, usable while it lives, no file anywhere, and said to be temporary.
+        QVERIFY(QDir(own).removeRecursively());
+        for (const char *plant : {"file", "group-writable"}) {
+            if (qstrcmp(plant, "file") == 0) {
+                QFile f(own);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            } else {
+                QVERIFY(QFile::remove(own) && QDir().mkdir(own));
+                QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0770), 0);
+            }
+            audit::logdata db("p");
+            QVERIFY(db.init());
             QVERIFY(db.path().empty());
+            QVERIFY(db.is_temporary());
+            QVERIFY(!db.temporary_reason().empty());
             QVERIFY(db.print_append(writeLog(m_dir, "one.log", "[0_1][3_u]\n")));
             QCOMPARE(db.print_count(), 1L);
         }
+        QVERIFY(QDir(own).removeRecursively());
         // The first existing of the three, in order.
         QDir().mkpath(dirs[2]);
         {

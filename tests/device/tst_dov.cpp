@@ -147,6 +147,17 @@ QByteArray readLog()
     return file.readAll();
 }
 
+// The frame builder's complaints go to the diagnostic log, one entry each, never to standard output (where the
+// command-line tool's JSON goes).
+void checkComplaints(StdoutCapture &out, const QByteArray &expected)
+{
+    QCOMPARE(out.text(), QByteArray());
+    const QByteArray log = readLog();
+    QCOMPARE(log.count("Buffer size is too small"), expected.count("Buffer size is too small"));
+    for (const QByteArray &line : expected.split('\n'))
+        QVERIFY2(log.contains(line), line.constData());
+}
+
 } // namespace
 
 // DOV request frames and answer checking.
@@ -280,7 +291,7 @@ private slots:
         cmd.SetCmdPath(path.toStdString());
         cmd.SetCmdLength();
         cmd.SetCmdCRC();
-        QCOMPARE(out.text(), printed);
+        checkComplaints(out, printed);
 
         const QByteArray frame = frameOf(cmd);
         QCOMPARE(frame.size(), 28 + tail.size());
@@ -322,7 +333,7 @@ private slots:
         cmd.SetCmdPathLength("p");
         cmd.SetCmdLength();
         cmd.SetCmdCRC();
-        QCOMPARE(out.text(), printed);
+        checkComplaints(out, printed);
         QVERIFY(cmd.m_pBuffer == nullptr);
         QCOMPARE(cmd.m_nLength, size_t(0));
 

@@ -15,6 +15,8 @@
 
 #include <QtTest>
 
+#include <cstdio>
+
 #include <sqlite3.h>
 
 #include <ctime>
@@ -23,6 +25,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Hidden first argument: run as the other process of a test.
+const char c_szShowArg[] = "--zorvex-show-logs";
 
 // A port naming no catalogue model: the fetch addresses the printer as vendor 0, product 0.
 const char *const c_szPort = "usb://Zorvex/K9-1?serial=LOGSER1";
@@ -536,8 +541,8 @@ private slots:
         QCOMPARE(again.printCount, 1);
     }
 
-    // Without a database directory the records of a fetch stay for the rest of the session: the page loads,
-    // each with a connection of its own, see them.
+    // Without a database directory the records go into the user's own directory: they outlast the process, so
+    // another process (the command-line tool after the window, or the next start) shows and exports them.
     void noDatabaseDirectory()
     {
         QVERIFY(QDir(zorvex::auditDatabaseDirs().at(0)).removeRecursively());
@@ -546,12 +551,44 @@ private slots:
             sim::printLogLine(1, 1650000000, 1650000000, "alice", "PC", "f", 1, 1, 0));
         const flow::LogFetchResult r = flow::fetchLogs(k9Printer());
         QVERIFY2(r.outcome.ok(), qPrintable(r.outcome.message));
+        QVERIFY(r.outcome.message.isEmpty());
+        QVERIFY(r.kept);
         QCOMPARE(r.printCount, 1);
+        for (const QString &dir : zorvex::auditDatabaseDirs())
+            QVERIFY(!QFileInfo::exists(dir));
+        QVERIFY(QFileInfo::exists(zorvex::userDatabaseDir() + "/" + audit::c_szDatabaseFile));
+
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(c_szShowArg), zorvex::installPrefix(), QStringLiteral("Log Printer")});
+        QVERIFY(other.waitForFinished(30000));
+        QCOMPARE(other.exitCode(), 0);
+        QCOMPARE(other.readAllStandardOutput(), QByteArray("1 alice\n1\n"));
+        QVERIFY(QDir(zorvex::userDatabaseDir()).removeRecursively());
+    }
+
+    // When not even the user's own directory can be used, the records live until the program ends: the page
+    // loads of the session see them, and the fetch says that they will not be kept.
+    void noLastingDatabase()
+    {
+        QVERIFY(QDir(zorvex::auditDatabaseDirs().at(0)).removeRecursively());
+        const QString own = zorvex::userDatabaseDir();
+        QVERIFY(QDir().mkpath(QFileInfo(own).path()));
+        QFile planted(own);
+        QVERIFY(planted.open(QIODevice::WriteOnly)); // a file where the directory should be
+        planted.close();
+        sim::Printer &p = m_tb.attach(0, 0, "LOGSER1");
+        p.state<sim::LogsState>().printRecords.push_back(
+            sim::printLogLine(1, 1650000000, 1650000000, "alice", "PC", "f", 1, 1, 0));
+        const flow::LogFetchResult r = flow::fetchLogs(k9Printer());
+        QVERIFY(r.outcome.ok());
+        QVERIFY(!r.kept);
+        QCOMPARE(r.outcome.message,
+                 QString::fromUtf8("无法使用日志数据库目录，本次获取的日志记录只在程序退出前可见，不会被保存！"));
         const flow::LogPage page = flow::logPage(QStringLiteral("Log Printer"), flow::LogKind::Print, 0);
         QCOMPARE(page.total, 1);
         QCOMPARE(page.rows.value(0).value(1), QStringLiteral("alice"));
-        for (const QString &dir : zorvex::auditDatabaseDirs())
-            QVERIFY(!QFileInfo::exists(dir));
+        QVERIFY(QFile::remove(own));
     }
 
     // Pages: newest first, ten (or perPage) at a time, the display texts of the page; beyond the last page no
@@ -752,5 +789,27 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLogFlowUsb)
+// The other process of noDatabaseDirectory: prints the first page's user and the export's record count.
+int showInAnotherProcess(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    testsupport::useInstallPrefix(QString::fromLocal8Bit(argv[2]));
+    const QString name = QString::fromLocal8Bit(argv[3]);
+    const flow::LogPage page = flow::logPage(name, flow::LogKind::Print, 0);
+    qint64 exported = 0;
+    flow::exportLogs(name, flow::LogKind::Print, [&](const QStringList &) { return ++exported > 0; });
+    std::printf("%lld %s\n%lld\n", static_cast<long long>(page.total), qPrintable(page.rows.value(0).value(1)),
+                static_cast<long long>(exported));
+    return page.outcome.ok() ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && qstrcmp(argv[1], c_szShowArg) == 0)
+        return showInAnotherProcess(argc, argv);
+    QApplication app(argc, argv);
+    TestLogFlowUsb test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_logflow_usb.moc"

@@ -232,7 +232,8 @@ private slots:
         }
     }
 
-    // A network printer: any answer or none counts as sent; an address no socket takes fails before sending.
+    // A network printer: an answer counts as sent, none within 2 s is a failure that says so; an address no socket
+    // takes fails before sending.
     void udpResults_data()
     {
         QTest::addColumn<QString>("address");
@@ -240,7 +241,9 @@ private slots:
         QTest::addColumn<flow::Status>("status");
         QTest::addColumn<QString>("message");
         QTest::newRow("answers") << "127.0.0.1" << false << flow::Status::Ok << c_cleanSent;
-        QTest::newRow("silent for 2 s still counts as sent") << "127.0.0.1" << true << flow::Status::Ok << c_cleanSent;
+        QTest::newRow("silent for 2 s is no answer")
+            << "127.0.0.1" << true << flow::Status::Failed
+            << QStringLiteral("打印机无应答，请检查打印机是否开机并已连接网络！");
         QTest::newRow("invalid address") << "300.1.1.1" << false << flow::Status::Failed << c_connectFailed;
         QTest::newRow("not an address") << "usb://Zorvex/TQ-101?serial=X" << false << flow::Status::Failed
                                         << c_connectFailed;
@@ -255,7 +258,7 @@ private slots:
         const flow::MaintResult r = flow::clean(netPrinter(address), false);
         QCOMPARE(r.status, status);
         QCOMPARE(r.message, message);
-        QCOMPARE(m_net.received().size(), size_t(status == flow::Status::Ok ? 1 : 0));
+        QCOMPARE(m_net.received().size(), size_t(address == QLatin1String("127.0.0.1") ? 1 : 0));
     }
 
     // Values outside -6..6 are refused before anything is sent, whatever the printer.

@@ -101,9 +101,17 @@ private slots:
         QCOMPARE(maint::usbCommandSent(code), usbSent);
         if (!usbSent)
             QCOMPARE(maint::usbFailureText(code), usbText);
-        QCOMPARE(maint::udpCommandSent(code), udpSent);
-        if (!udpSent)
-            QCOMPARE(maint::udpFailureText(code), QStringLiteral("连接打印机失败，请检查连接状态！"));
+        // An answer of some bytes, or of none (an empty datagram), came back.
+        for (const int received : {0, 12}) {
+            QCOMPARE(maint::udpCommandSent(code, received), udpSent);
+            if (!udpSent)
+                QCOMPARE(maint::udpFailureText(code, received), QStringLiteral("连接打印机失败，请检查连接状态！"));
+        }
+        // No answer within the deadline is never taken as sent.
+        QVERIFY(!maint::udpCommandSent(code, -1));
+        if (code == 0)
+            QCOMPARE(maint::udpFailureText(code, -1),
+                     QStringLiteral("打印机无应答，请检查打印机是否开机并已连接网络！"));
     }
 };
 

@@ -136,19 +136,27 @@ private slots:
         QCOMPARE(m_net.received().size(), size_t(0));
     }
 
-    // The product waits its 2 s for the answer; a printer that sends none has still been reached.
-    void silentPrinterCountsAsSent()
+    // The product waits its 2 s for the answer; a printer that sends none may never have got the command: the
+    // page says so and stays as it was.
+    void silentPrinterIsNoAnswer()
     {
         m_net.setSilent(true);
+        const QString noAnswer = QStringLiteral("打印机无应答，请检查打印机是否开机并已连接网络！");
         CleanForm page;
         page.InitForm();
         testsupport::MessageBoxAnswerer boxes;
         child<QPushButton>(page, "buttonClean")->click();
-        QCOMPARE(boxes.texts().last(),
-                 QStringLiteral("清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。"));
+        QCOMPARE(boxes.texts().last(), noAnswer);
         QCOMPARE(m_net.received(), std::vector<Bytes>{c_clean});
         QCOMPARE(m_net.answersSent(), 0);
-        QCOMPARE(child<QPushButton>(page, "buttonClean")->text(), QStringLiteral("重新清洗"));
+        QCOMPARE(child<QPushButton>(page, "buttonClean")->text(), QStringLiteral("清洗"));
+
+        AlignmentForm align;
+        align.InitForm();
+        boxes.clear();
+        child<QPushButton>(align, "buttonPrint")->click();
+        QCOMPARE(boxes.texts().last(), noAnswer);
+        QVERIFY(!child<QPushButton>(align, "buttonPrint")->isHidden());
     }
 
     void alignmentInTwoSteps()

@@ -61,9 +61,32 @@ private slots:
         QCOMPARE(combo->geometry(), QRect(150, 80, 120, 20));
         QCOMPARE(page.findChild<QPushButton *>("buttonGet")->geometry(), QRect(80, 110, 80, 26));
         QCOMPARE(page.findChild<QPushButton *>("buttonSet")->geometry(), QRect(240, 110, 80, 26));
+        // No state is shown before one was read, and 设置 then sends nothing.
+        QCOMPARE(combo->currentIndex(), -1);
         combo->setCurrentIndex(1);
         page.InitForm();
-        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(combo->currentIndex(), -1);
+    }
+
+    // 设置 before a read sends nothing and asks for the read; once a read succeeded, 设置 goes on to the flow
+    // (which refuses the catalogue model, as every printer of the catalogue is refused).
+    void setAsksForARead()
+    {
+        testsupport::writePrinterList("[Main]\nCount=1\n[printer_0]\nName=K\nModel=QV TQ-101\nConnectType=1\n"
+                                      "Port=\"usb://Zorvex/TQ-101?serial=SEC0\"\n");
+        sim::Printer &p = m_tb.attach(c_vid, c_pidK9, "SEC0");
+        p.state<sim::NetSecState>().state = 1;
+        NetSecurityForm page;
+        page.InitForm();
+        testsupport::MessageBoxAnswerer boxes;
+        click(page, "buttonSet");
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请先读取网络安全防护状态！")});
+        page.ShowReadResult(flow::readNetSecurityUsb(c_vid, c_pidK9, c_port));
+        QCOMPARE(netSecCombo(page)->currentIndex(), 1);
+        QCOMPARE(p.requests().size(), size_t(1)); // the read alone
+        boxes.clear();
+        click(page, "buttonSet");
+        QCOMPARE(boxes.texts(), QStringList{c_unsupported});
     }
 
     // Every catalogue model, and a port that names none, is refused by both buttons before any exchange.
@@ -87,9 +110,9 @@ private slots:
                 if (c != netSecCombo(page))
                     device = c;
             device->setCurrentIndex(i);
-            netSecCombo(page)->setCurrentIndex(i % 2);
             boxes.clear();
             click(page, "buttonGet");
+            netSecCombo(page)->setCurrentIndex(i % 2); // as if a state had been read
             click(page, "buttonSet");
             QCOMPARE(boxes.texts(), QStringList({c_unsupported, c_unsupported}));
         }
@@ -127,9 +150,9 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("on") << 1 << false << 1 << QStringList();
         QTest::newRow("off") << 0 << false << 0 << QStringList();
-        // Another value is not shown as "关闭": the combo box keeps what it showed.
-        QTest::newRow("unknown state 5") << 5 << false << 1 << QStringList({"获取状态失败: 未知的防护状态0x05!"});
-        QTest::newRow("wrong CRC") << 0 << true << 1 << QStringList({"获取状态失败: 返回消息格式校验不通过!"});
+        // Another value is not shown as "关闭": after a failed read the combo box shows no state.
+        QTest::newRow("unknown state 5") << 5 << false << -1 << QStringList({"获取状态失败: 未知的防护状态0x05!"});
+        QTest::newRow("wrong CRC") << 0 << true << -1 << QStringList({"获取状态失败: 返回消息格式校验不通过!"});
     }
     void readResultShown()
     {

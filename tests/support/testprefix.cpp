@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -36,6 +37,12 @@ QStringList auditDatabaseDirs()
 {
     return {installPrefix() + QStringLiteral("db1"), installPrefix() + QStringLiteral("db2"),
             installPrefix() + QStringLiteral("db3")};
+}
+
+// Per user under the prefix, as the product's is per user under the home directory.
+QString userDatabaseDir()
+{
+    return installPrefix() + QStringLiteral("home-%1/.local/share/zorvex-printer-test").arg(::geteuid());
 }
 
 } // namespace zorvex
