@@ -22,6 +22,9 @@ const char *const c_szOnEthernet = "打印机已连接以太网！";
 const char *const c_szScanFailed = "获取wifi列表失败，请重试!(错误码: %1)";
 const char *const c_szSelectNetwork = "请先选择一个WiFi网络";
 const char *const c_szEnterPassword = "请输入WiFi密码";
+const char *const c_szBadWpaKey = "WPA/WPA2网络的密码应为8到63个字符，或64位十六进制数！";
+const char *const c_szBadWepKey = "WEP网络的密码应为5或13个字符，或10或26位十六进制数！";
+const char *const c_szBadKey = "WiFi密码应为8到63个字符（WPA/WPA2），或5、13个字符（WEP），或相应位数的十六进制数！";
 const char *const c_szConnected = "无线网络连接成功!";
 const char *const c_szConnectFailed = "无线网络连接失败，请检查后重新连接!";
 const char *const c_szSendFailed = "发送WIFI信息失败，请重试!(错误码: %1)";
@@ -131,12 +134,76 @@ Outcome checkWifiPrinter(const stPrinterInfo &printer)
     return succeeded();
 }
 
+namespace {
+
+bool isHex(const QString &password)
+{
+    for (const QChar c : password)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('F'))))
+            return false;
+    return true;
+}
+
+// The keys the two kinds of security take: a WPA/WPA2 passphrase of 8-63 characters or a 64-digit hexadecimal
+// key; a WEP key of 5 or 13 characters or 10 or 26 hexadecimal digits. Any other password cannot join, and the
+// printer would only find that out at the end of its whole join attempt.
+bool validWpaKey(const QString &password)
+{
+    const int n = password.size();
+    return (n >= 8 && n <= 63) || (n == 64 && isHex(password));
+}
+
+bool validWepKey(const QString &password)
+{
+    const int n = password.size();
+    return n == 5 || n == 13 || ((n == 10 || n == 26) && isHex(password));
+}
+
+enum class Security
+{
+    Wpa,
+    Wep,
+    Unknown
+};
+
+// From the scan record: legacy printers list the WPA information elements ("wpa_ie=30" RSN, "wpa_ie=dd" WPA)
+// in the encryption text, and an encrypted network without any is WEP; LX printers give the element type
+// ("0x30", "0xdd"), and another type says nothing certain.
+Security securityOf(const WifiInfo &network)
+{
+    const QByteArray text = network.encryption.toLower();
+    if (text.contains("wpa_ie=30") || text.contains("wpa_ie=dd") || text == "0x30" || text == "0xdd")
+        return Security::Wpa;
+    if (!text.startsWith("0x") && !text.contains("wpa_ie="))
+        return Security::Wep;
+    return Security::Unknown;
+}
+
+} // namespace
+
 Outcome checkWifiJoin(const WifiInfo &network, const QString &password)
 {
     if (network.ssid.isEmpty())
         return {Status::Invalid, text(c_szSelectNetwork)};
-    if (network.encrypted && password.isEmpty())
+    if (!network.encrypted)
+        return succeeded(); // an open network takes no password
+    if (password.isEmpty())
         return {Status::Invalid, text(c_szEnterPassword)};
+    switch (securityOf(network)) {
+    case Security::Wpa:
+        if (!validWpaKey(password))
+            return {Status::Invalid, text(c_szBadWpaKey)};
+        break;
+    case Security::Wep:
+        if (!validWepKey(password))
+            return {Status::Invalid, text(c_szBadWepKey)};
+        break;
+    case Security::Unknown:
+        if (!validWpaKey(password) && !validWepKey(password))
+            return {Status::Invalid, text(c_szBadKey)};
+        break;
+    }
     return succeeded();
 }
 

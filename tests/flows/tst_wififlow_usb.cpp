@@ -244,6 +244,60 @@ private slots:
         QVERIFY(p.requests().empty());
     }
 
+    // A password the network's security cannot take is refused at once, with the rule, before any exchange; one
+    // it can take goes on. The security comes from the scan record (legacy element text, LX element type).
+    void passwordFitsSecurity_data()
+    {
+        QTest::addColumn<QByteArray>("encryption");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("refusal"); // empty: accepted
+        const QString wpa = QStringLiteral("WPA/WPA2网络的密码应为8到63个字符，或64位十六进制数！");
+        const QString wep = QStringLiteral("WEP网络的密码应为5或13个字符，或10或26位十六进制数！");
+        const QString any = QStringLiteral(
+            "WiFi密码应为8到63个字符（WPA/WPA2），或5、13个字符（WEP），或相应位数的十六进制数！");
+        QTest::newRow("WPA2, 3 characters") << QByteArray("wpa_ie=30140100") << "abc" << wpa;
+        QTest::newRow("WPA2, 7 characters") << QByteArray("wpa_ie=30140100") << "abcdefg" << wpa;
+        QTest::newRow("WPA2, 8 characters") << QByteArray("wpa_ie=30140100") << "abcdefgh" << "";
+        QTest::newRow("WPA2, 63 characters") << QByteArray("wpa_ie=30140100") << QString(63, 'x') << "";
+        QTest::newRow("WPA2, 64 characters not hex") << QByteArray("wpa_ie=30140100") << QString(64, 'x') << wpa;
+        QTest::newRow("WPA2, 64 hex digits") << QByteArray("wpa_ie=30140100") << QString(64, 'a') << "";
+        QTest::newRow("WPA, upper-case marker") << QByteArray("WPA_IE=DD1600") << "short" << wpa;
+        QTest::newRow("LX 0x30, 5 characters") << QByteArray("0x30") << "abcde" << wpa;
+        QTest::newRow("LX 0xdd, 9 characters") << QByteArray("0xdd") << "abcdefghi" << "";
+        QTest::newRow("WEP, 5 characters") << QByteArray("bcn_int=100") << "abcde" << "";
+        QTest::newRow("WEP, 13 characters") << QByteArray() << "abcdefghijklm" << "";
+        QTest::newRow("WEP, 10 hex digits") << QByteArray() << "0123456789" << "";
+        QTest::newRow("WEP, 26 hex digits") << QByteArray() << QString(26, 'F') << "";
+        QTest::newRow("WEP, 8 characters") << QByteArray("bcn_int=100") << "abcdefgh" << wep;
+        QTest::newRow("WEP, 10 characters not hex") << QByteArray() << "abcdefghij" << wep;
+        QTest::newRow("LX other element, 4 characters") << QByteArray("0x41") << "abcd" << any;
+        QTest::newRow("LX other element, 5 characters") << QByteArray("0x41") << "abcde" << "";
+        QTest::newRow("LX other element, 8 characters") << QByteArray("0x41") << "abcdefgh" << "";
+    }
+    void passwordFitsSecurity()
+    {
+        QFETCH(QByteArray, encryption);
+        QFETCH(QString, password);
+        QFETCH(QString, refusal);
+        const flow::Outcome checked = flow::checkWifiJoin(network("Net", true, encryption), password);
+        QCOMPARE(checked.ok(), refusal.isEmpty());
+        QCOMPARE(checked.message, refusal);
+        if (!refusal.isEmpty())
+            QCOMPARE(checked.status, Status::Invalid);
+        // An open network takes any password field (it is not sent).
+        QVERIFY(flow::checkWifiJoin(network("Open", false, encryption), password).ok());
+    }
+
+    void joinRefusedBeforeExchange()
+    {
+        sim::Printer &p = attach(false);
+        const flow::WifiJoinResult r =
+            flow::wifiJoin(c_legacyInfo, network("HomeNet", true, "wpa_ie=30"), QStringLiteral("abc"));
+        QCOMPARE(r.status, Status::Invalid);
+        QCOMPARE(r.message, QStringLiteral("WPA/WPA2网络的密码应为8到63个字符，或64位十六进制数！"));
+        QVERIFY(p.requests().empty());
+    }
+
     void legacyScan()
     {
         sim::Printer &p = attach(false);
