@@ -237,6 +237,13 @@ private slots:
         const flow::Outcome r = flow::writeNetSecurityUsb(c_vid, c_pidK9, c_port, state == 1);
         QCOMPARE(r.status, status);
         QCOMPARE(r.message, text);
+        // The machine code: only a well-formed answer with a result byte is the printer's refusal.
+        const char *code = status == flow::Status::Ok                                    ? "ok"
+                           : fault == NotAttached                                        ? "not_connected"
+                           : fault == ReplyFails                                         ? "no_answer"
+                           : fault == NoFault && writeResult != 0 && rawAnswer.isEmpty() ? "refused"
+                                                                                         : "failed";
+        QCOMPARE(flow::codeName(r.machineCode()), code);
         if (status != flow::Status::Ok) {
             QVERIFY(r.message != c_switchedOn);
             QVERIFY(r.message != c_switchedOff);
