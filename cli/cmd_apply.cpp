@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/netutil.h"
+#include "core/printable.h"
 #include "core/safefile.h"
 #include "flows/identityflow.h"
 #include "flows/netflow.h"
@@ -564,17 +565,18 @@ Section applyIdentity(const stPrinterInfo &printer, const IdentityWant &want, bo
     return s;
 }
 
+// One section in the human form; names and messages from the state, the files and the printers escaped.
 QString sectionText(const QString &where, const Section &s)
 {
-    QString text = where + QStringLiteral(": ");
+    QString text = zorvex::escapeControls(where) + QStringLiteral(": ");
     if (!s.outcome.ok())
-        return text + QStringLiteral("failed: ") + s.outcome.message + QLatin1Char('\n');
+        return text + QStringLiteral("failed: ") + zorvex::escapeControls(s.outcome.message) + QLatin1Char('\n');
     text += s.changed ? QStringLiteral("changed\n") : QStringLiteral("unchanged\n");
     if (s.changed) {
         const auto compact = [](const QJsonValue &v) {
             if (v.isObject())
                 return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-            return v.isNull() ? QStringLiteral("none") : v.toString();
+            return v.isNull() ? QStringLiteral("none") : zorvex::escapeControls(v.toString());
         };
         text += QStringLiteral("  before: %1\n  after:  %2\n").arg(compact(s.before), compact(s.after));
     }

@@ -2,6 +2,7 @@
 
 #include "cli/features.h"
 #include "core/models.h"
+#include "core/printable.h"
 #include "core/netutil.h"
 #include "device/UtilLibusb.h"
 #include "flows/netproto.h"
@@ -55,7 +56,7 @@ Reply facts(Context &ctx)
             {QStringLiteral("port"), p.Port},
             {QStringLiteral("features"), QJsonArray::fromStringList(supportedFeatures(p))},
             {QStringLiteral("reachable"), there}});
-        text += p.Name + QLatin1Char('\t') +
+        text += zorvex::escapeControls(p.Name) + QLatin1Char('\t') +
                 (there.isNull()   ? QStringLiteral("unknown")
                  : there.toBool() ? QStringLiteral("reachable")
                                   : QStringLiteral("not reachable")) +
