@@ -11,8 +11,11 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_FONT_DPI", "96");
     qputenv("QT_ENABLE_FONTCONFIG_UPDATE", "0");
-    // Qt reads this attribute when the application object is made; set later it has no effect.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt reads this attribute when the application object is made; set later it has no effect. Qt 6 always
+    // scales to the screen, which the window's fixed geometry is laid out for.
     QApplication::setAttribute(Qt::AA_DisableHighDpiScaling, true);
+#endif
 
     QApplication app(argc, argv);
 

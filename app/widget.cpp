@@ -12,8 +12,8 @@
 #include "pages/wificonfform.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QIcon>
+#include <QScreen>
 #include <QStackedWidget>
 
 namespace {
@@ -56,7 +56,7 @@ Widget::Widget(QWidget *parent) : QWidget(parent)
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setFixedSize(size());
 
-    const QRect desktop = QApplication::desktop()->geometry();
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
     move((desktop.width() - width()) / 2, (desktop.height() - height()) / 2);
 
     m_pStackedWidget = new QStackedWidget(this);

@@ -1,6 +1,6 @@
 #include "core/netutil.h"
 
-#include <QRegExp>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <arpa/inet.h>
@@ -25,10 +25,11 @@ bool setReceiveTimeout(int fd, std::chrono::milliseconds timeout)
 
 bool isIPv4Valid(const QString &text)
 {
-    // QRegExp keeps the last match inside the object, so each thread has its own: flows call this on workers.
-    thread_local const QRegExp rx(
-        QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)"));
-    return rx.exactMatch(text);
+    // Anchored: the whole text is the address. Flows call this on workers, and the class is only reentrant, so each
+    // thread has its own.
+    thread_local const QRegularExpression rx(QRegularExpression::anchoredPattern(
+        QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)")));
+    return rx.match(text).hasMatch();
 }
 
 int udpSendRecv(const QString &ip, const unsigned char *data, int len, unsigned char *buf, int size, int *recvLen)

@@ -1,6 +1,6 @@
 #include "flows/wifiproto.h"
 
-#include <QTextCodec>
+#include "core/textcodec.h"
 
 #include <algorithm>
 #include <climits>
@@ -182,18 +182,12 @@ void sortBySignal(QVector<WifiInfo> &list)
 
 QString displayName(const QByteArray &ssid)
 {
-    QTextCodec::ConverterState utf8State;
-    const QString utf8 = QTextCodec::codecForName("UTF-8")->toUnicode(ssid.constData(), ssid.size(), &utf8State);
-    if (utf8State.invalidChars == 0)
-        return utf8;
+    QString text;
+    if (zorvex::decodeText("UTF-8", ssid, text))
+        return text;
     // Not UTF-8: most often a name set up on a Chinese system in its local encoding.
-    if (QTextCodec *gb = QTextCodec::codecForName("GB18030")) {
-        // This decoder marks bytes it cannot read with U+FFFD without counting them as invalid.
-        QTextCodec::ConverterState gbState;
-        const QString local = gb->toUnicode(ssid.constData(), ssid.size(), &gbState);
-        if (gbState.invalidChars == 0 && !local.contains(QChar::ReplacementCharacter))
-            return local;
-    }
+    if (zorvex::decodeText("GB18030", ssid, text))
+        return text;
     return QString::fromLatin1(ssid);
 }
 

@@ -450,7 +450,7 @@ void WatermarkForm::ShowPreview(const WatermarkForm::stWatermarkInfo &info)
         }
     }
     if (start)
-        g_futureThread = QtConcurrent::run(this, &WatermarkForm::UpdateImageLabel);
+        g_futureThread = QtConcurrent::run([this]() { UpdateImageLabel(); });
 }
 
 void WatermarkForm::UpdateImageLabel()

@@ -9,7 +9,7 @@
 #include "tests/support/testprefix.h"
 
 #include <QComboBox>
-#include <QDesktopWidget>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(window.minimumSize(), QSize(400, 420));
         QCOMPARE(window.maximumSize(), QSize(400, 420));
         QVERIFY(!(window.windowFlags() & Qt::WindowMaximizeButtonHint));
-        const QRect desktop = QApplication::desktop()->geometry();
+        const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
         QCOMPARE(window.pos(), QPoint((desktop.width() - 400) / 2, (desktop.height() - 420) / 2));
         QVERIFY(!window.windowIcon().isNull());
         QCOMPARE(window.stack()->count(), 9);

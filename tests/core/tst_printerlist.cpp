@@ -172,7 +172,8 @@ private slots:
         answerer.queueAnswer(QStringLiteral("确  定"));
         QCOMPARE(BaseForm::ShowMessageBoxOkCancel("y"), int(QMessageBox::Ok));
         QCOMPARE(answerer.texts(), (QStringList{"x", "y"}));
-        QCOMPARE(answerer.seen().first().buttons.toSet(), (QSet<QString>{"确  定", "取  消"}));
+        const QStringList buttons = answerer.seen().first().buttons;
+        QCOMPARE(QSet<QString>(buttons.begin(), buttons.end()), (QSet<QString>{"确  定", "取  消"}));
     }
 
     void backButtonReturnsHome()
@@ -201,6 +202,8 @@ private slots:
         QTest::newRow("four digits") << "1.2.3.0004" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("letters") << "a.b.c.d" << false;
+        QTest::newRow("digits of another script") << QString::fromUtf8("١٩٢.١٦٨.١.١") << false;
+        QTest::newRow("trailing newline") << "1.2.3.4\n" << false;
     }
     void ipValid()
     {

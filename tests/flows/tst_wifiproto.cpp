@@ -257,7 +257,13 @@ private slots:
         QTest::newRow("ASCII") << QByteArray("HomeNet") << "HomeNet";
         QTest::newRow("UTF-8") << QByteArray("\xE5\x8A\x9E\xE5\x85\xAC") << "办公";
         QTest::newRow("GBK") << QByteArray("\xB0\xEC\xB9\xAB") << "办公";
+        QTest::newRow("GB18030 four-byte character")
+            << QByteArray("\x95\x32\x82\x36") << QString::fromUtf8("\U00020000");
+        // A sender that cuts a name to its byte limit may split the last character: the whole ones are shown.
+        QTest::newRow("UTF-8 cut inside its last character") << QByteArray("ab\xE5\x8A\x9E\xE5\x85") << "ab办";
+        QTest::newRow("GBK cut inside its last character") << QByteArray("\xB0\xEC\xB9") << "办";
         QTest::newRow("neither: one character per byte") << QByteArray("a\xFF\x80") << "a\u00FF\u0080";
+        QTest::newRow("GBK lead byte before a space") << QByteArray("x\x81 ") << "x\u0081 ";
         QTest::newRow("empty") << QByteArray() << "";
     }
     void displayNames()

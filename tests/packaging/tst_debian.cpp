@@ -18,6 +18,10 @@ const QStringList c_variants = {"t520", "t530"};
 constexpr uid_t c_uMember = 4711;
 constexpr uid_t c_uOutsider = 4712;
 const QString c_fontDepends = "fonts-noto-cjk | fonts-wqy-microhei | fonts-wqy-zenhei";
+// Debian's names of the Qt libraries this tree was built with (Qt 6 unless configured for Qt 5).
+const QString c_qtWidgetsPackage = QStringLiteral("libqt%1widgets%1").arg(QT_VERSION_MAJOR);
+const QString c_qtLibraryPrefix = QStringLiteral("libQt%1").arg(QT_VERSION_MAJOR);
+const QString c_otherQtPackagePrefix = QStringLiteral("libqt%1").arg(QT_VERSION_MAJOR == 6 ? 5 : 6);
 
 struct Run
 {
@@ -214,7 +218,10 @@ private slots:
         const QString depends = field(variant, "Depends");
         QVERIFY2(depends.startsWith(c_fontDepends + ", "), qPrintable(depends)); // a font that covers Chinese
         QVERIFY2(!depends.contains("procps"), qPrintable(depends));              // nothing runs ps any more
-        QVERIFY(depends.contains("libqt5widgets5") && depends.contains("libusb-1.0-0"));
+        // The Qt the programs were built with, and not the other one.
+        QVERIFY2(depends.contains(c_qtWidgetsPackage) && !depends.contains(c_otherQtPackagePrefix),
+                 qPrintable(depends));
+        QVERIFY(depends.contains("libusb-1.0-0"));
         const QStringList description = field(variant, "Description").split('\n');
         QVERIFY2(description.size() >= 4, qPrintable(description.join('\n'))); // an extended description
         QVERIFY(description.first().contains(variant));
@@ -246,6 +253,26 @@ private slots:
         const Run sections = run("readelf", {"-S", "-W", path});
         QCOMPARE(sections.exitCode, 0);
         QVERIFY2(!sections.out.contains(".symtab") && !sections.out.contains(".debug_info"), qPrintable(program));
+    }
+
+    // Everything the packaged programs load, their libraries' libraries included, is of one Qt.
+    void programsLoadOneQt_data() { programsStripped_data(); }
+    void programsLoadOneQt()
+    {
+        QFETCH(QString, variant);
+        QFETCH(QString, program);
+        const Run ldd = run("ldd", {unpacked(variant) + prefixOf(variant) + "bin/" + program});
+        QCOMPARE(ldd.exitCode, 0);
+        QStringList qt;
+        for (const QString &line : ldd.out.split('\n')) {
+            const QString library = line.trimmed().section(' ', 0, 0);
+            if (library.startsWith("libQt", Qt::CaseInsensitive))
+                qt << library;
+            QVERIFY2(!line.contains("not found"), qPrintable(line));
+        }
+        QVERIFY2(qt.contains(c_qtLibraryPrefix + "Core.so." + QString::number(QT_VERSION_MAJOR)), qPrintable(ldd.out));
+        for (const QString &library : qt)
+            QVERIFY2(library.startsWith(c_qtLibraryPrefix), qPrintable(ldd.out));
     }
 
     // One desktop action per feature page, each starting the window on a page it knows.

@@ -44,6 +44,16 @@ QStringList names(const QList<stWatermarkInfo> &list)
     return result;
 }
 
+// The settings class as the program uses it for these files: INI, UTF-8 (always so in Qt 6).
+void useUtf8(QSettings &settings)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    settings.setIniCodec("UTF-8");
+#else
+    Q_UNUSED(settings);
+#endif
+}
+
 // The value of one "key=value" line of a parameter file.
 QByteArray datValue(const QByteArray &dat, const QByteArray &key)
 {
@@ -128,7 +138,7 @@ private slots:
 
         Water::WriteWatermarkInfoList(read);
         QSettings settings(Water::ListIniPath(), QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
+        useUtf8(settings);
         QCOMPARE(settings.value("2/name").toString(), QStringLiteral("n10"));
         QCOMPARE(settings.value("5/name").toString(), QStringLiteral("n2"));
         QCOMPARE(settings.value("12/name").toString(), QStringLiteral("n9"));
@@ -197,7 +207,7 @@ private slots:
         QTemporaryDir own;
         {
             QSettings expected(own.filePath("list.ini"), QSettings::IniFormat);
-            expected.setIniCodec("UTF-8");
+            useUtf8(expected);
             for (int i = 0; i < list.size(); ++i) {
                 expected.beginGroup(QString::number(i + 1));
                 expected.setValue("name", list[i].name);
@@ -211,7 +221,7 @@ private slots:
                 expected.endGroup();
             }
             QSettings choices(own.filePath("printer_cfg.ini"), QSettings::IniFormat);
-            choices.setIniCodec("UTF-8");
+            useUtf8(choices);
             choices.beginGroup("Printer");
             choices.setValue(QString::fromUtf8("办公室 = A"), list[0].name);
             choices.setValue("lab", QString());
@@ -327,7 +337,7 @@ private slots:
         Water::WriteWatermarkSelect(QStringLiteral("office"), stWatermarkInfo());
         QVERIFY(!QFile::exists(m_wmDir + "/office_wm.dat"));
         QSettings settings(Water::PrinterCfgIniPath(), QSettings::IniFormat);
-        settings.setIniCodec("UTF-8");
+        useUtf8(settings);
         QVERIFY(settings.contains(QStringLiteral("Printer/office")));
         QCOMPARE(settings.value(QStringLiteral("Printer/office")).toString(), QString());
         QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("unknown")), QString());
