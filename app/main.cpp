@@ -1,5 +1,8 @@
 #include "app/startup.h"
 #include "app/widget.h"
+#include "audit/log_fetch.h"
+#include "core/stopsignals.h"
+#include "core/waitingbox.h"
 
 #include <QApplication>
 #include <QFont>
@@ -21,8 +24,8 @@ int main(int argc, char *argv[])
 
     const StartOptions options = ParseStartOptions(QCoreApplication::arguments());
     if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n%s", qPrintable(QCoreApplication::applicationName()),
-                     qPrintable(options.error), qPrintable(options.helpText));
+        std::fprintf(stderr, "%s: %s\n%s", qPrintable(QCoreApplication::applicationName()), qPrintable(options.error),
+                     qPrintable(options.helpText));
         return 2;
     }
     if (options.help) {
@@ -37,6 +40,20 @@ int main(int argc, char *argv[])
     QApplication::setFont(QFont(family, 10));
     app.setStyleSheet(ApplicationStyleSheet(family));
 
+    // SIGINT and SIGTERM cancel the running flow like its 取消 button and end the program (128 + the signal):
+    // the flow stops, removes its temporary files, and the program ends without asking.
+    const zorvex::StopSignals stopSignals(zorvex::CancelToken(), [](int sig) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [sig]() {
+                WaitingBox::cancelAll();
+                QCoreApplication::exit(128 + sig);
+            },
+            Qt::QueuedConnection);
+    });
+    // What an earlier run could not remove (it was killed, or the machine stopped) goes after a day.
+    audit::removeStalePrivateDirs(audit::fetchDirBases());
+
     int exitCode = 0;
     {
         Widget window;
@@ -46,8 +63,8 @@ int main(int argc, char *argv[])
         exitCode = app.exec();
     }
 
-    // A flow still running (the application was told to quit while its waiting box was open) finishes its
-    // exchange and releases the printer first. The application object would wait for it without limit.
+    // A flow still running (the application was told to quit while its waiting box was open) was cancelled when
+    // its box ended; it gets a moment to release the printer. The application object would wait without limit.
     if (!WaitForRunningFlows(c_iExitWaitMs)) {
         std::fflush(stdout);
         std::fflush(stderr);

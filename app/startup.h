@@ -10,10 +10,10 @@
 // short enough that a second start answers at once.
 constexpr int c_iInstanceLockWaitMs = 500;
 
-// How long the end of the program waits for flows still running on the worker pool, so a worker can finish
-// its exchange and release the printer: the longest single exchange (a 3 s request write and a 60 s answer)
-// ends within it. Past it the process ends without waiting further.
-constexpr int c_iExitWaitMs = 65000;
+// How long the end of the program waits for flows still running on the worker pool after cancelling them, so a
+// worker can give back the printer and remove its temporary files: a cancelled exchange stops within a
+// fraction of a second. Past it the process ends without waiting further.
+constexpr int c_iExitWaitMs = 1000;
 
 // Path of the instance lock of the executable appName (its full file name) in the user's runtime directory;
 // empty when the user has no usable runtime directory.

@@ -1,7 +1,9 @@
 #include "app/widget.h"
 
 #include "app/homeform.h"
+#include "core/baseform.h"
 #include "core/messages.h"
+#include "core/waitingbox.h"
 #include "pages/alignmentform.h"
 #include "pages/auditform.h"
 #include "pages/cleanform.h"
@@ -12,11 +14,17 @@
 #include "pages/wificonfform.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
+#include <QKeySequence>
+#include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 
 namespace {
+const char *const c_szCancelAndQuit = "操作正在进行，确定取消并退出吗？";
+
 struct PageName
 {
     const char *name;
@@ -81,6 +89,24 @@ Widget::Widget(QWidget *parent) : QWidget(parent)
         connect(page, SIGNAL(SgnChangeForm(int)), this, SLOT(SlotChangeForm(int)));
     }
     m_pStackedWidget->setCurrentWidget(m_pHomeForm);
+
+    auto *quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    connect(quit, &QShortcut::activated, this, &QWidget::close);
+}
+
+void Widget::closeEvent(QCloseEvent *event)
+{
+    if (!WaitingBox::anyOpen()) {
+        event->accept();
+        return;
+    }
+    if (BaseForm::ShowMessageBoxOkCancel(QString::fromUtf8(c_szCancelAndQuit)) != QMessageBox::Ok) {
+        event->ignore();
+        return;
+    }
+    // The flow may have ended while the question was open; then there is nothing left to cancel.
+    WaitingBox::cancelAll();
+    event->accept();
 }
 
 void Widget::SlotChangeForm(int index)

@@ -21,7 +21,8 @@ class Widget : public QWidget
 
 public:
     // Page indexes in the stack.
-    enum PageIndex {
+    enum PageIndex
+    {
         PageHome = 0,
         PageAlignment = 1,
         PageClean = 2,
@@ -44,6 +45,10 @@ public:
 
 public slots:
     void SlotChangeForm(int index);
+
+protected:
+    // While a flow runs the user is asked first; a yes cancels the flow and closes the window at once.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QStackedWidget *m_pStackedWidget;

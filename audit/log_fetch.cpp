@@ -1,5 +1,6 @@
 #include "audit/log_fetch.h"
 
+#include "core/cancel.h"
 #include "core/clock.h"
 #include "core/models.h"
 #include "core/paths.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <ctime>
+#include <optional>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -111,7 +114,13 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
     int pid = 0;
     zorvex::findPrinterVidPid(port, vid, pid);
 
+    if (zorvex::CancelScope::cancelled())
+        return FETCH_CANCELLED;
+    // A printer that answers slowly or not at all cannot hold the packing beyond its deadline.
+    std::optional<zorvex::CancelScope> packing(std::in_place, zorvex::CancelToken(), c_nPackDeadlineMs);
     const int packed = sendPackLogs(vid, pid, port);
+    if (zorvex::CancelScope::cancelled())
+        return FETCH_CANCELLED;
     if (packed != 0) {
         WriteStringLog(c_szSource, __LINE__, fn, "usblib fail, dovResult = %d\n", packed);
         return FETCH_PACK_REFUSED;
@@ -123,6 +132,8 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
         if (onPoll)
             onPoll(poll, c_nMaxPackPolls);
         const int state = checkPackStatus(vid, pid, port);
+        if (zorvex::CancelScope::cancelled())
+            return FETCH_CANCELLED;
         if (state == DOV_LOGPACK_FINISHED) {
             WriteStringLog(c_szSource, __LINE__, fn, "DOV_LOGPACK_FINISHED");
             break;
@@ -133,15 +144,22 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
         }
         WriteStringLog(c_szSource, __LINE__, fn, "DOV_LOGPACK_PACKING");
         zorvex::sleepMs(c_nPackPollMs);
+        if (zorvex::CancelScope::cancelled())
+            return FETCH_CANCELLED;
     }
+    packing.reset();
 
     int rc = downloadLog(vid, pid, port, printLz5Path, c_szRemotePrintLog);
+    if (zorvex::CancelScope::cancelled())
+        return FETCH_CANCELLED;
     if (rc != 0) {
         WriteStringLog(c_szSource, __LINE__, fn, "print log transfer failed, dovResult = %d\n", rc);
         return FETCH_DOWNLOAD_FAILED;
     }
     WriteStringLog(c_szSource, __LINE__, fn, "print log transfer successed! \n");
     rc = downloadLog(vid, pid, port, faultLz5Path, c_szRemoteFaultLog);
+    if (zorvex::CancelScope::cancelled())
+        return FETCH_CANCELLED;
     if (rc != 0) {
         WriteStringLog(c_szSource, __LINE__, fn, "error log transfer failed, dovResult = %d\n", rc);
         return FETCH_DOWNLOAD_FAILED;
@@ -189,6 +207,36 @@ PrivateDir::PrivateDir(const QStringList &bases)
     }
 }
 
+namespace {
+
+constexpr const char *c_szPrivatePrefix = "zorvex-logs-"; // followed by mkdtemp's six characters
+constexpr int c_nPrivateNameLength = 18;
+
+// The names in the directory open as fd, without "." and "..".
+QList<QByteArray> entriesOf(int fd)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = ::fdopendir(::dup(fd))) {
+        while (struct dirent *entry = ::readdir(dir)) {
+            const QByteArray n(entry->d_name);
+            if (n != "." && n != "..")
+                names << n;
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// Empties the directory open as fd; unlinkat removes a link itself, never what it points to.
+void removeEntries(int fd)
+{
+    for (const QByteArray &n : entriesOf(fd))
+        if (::unlinkat(fd, n.constData(), 0) != 0 && errno == EISDIR)
+            ::unlinkat(fd, n.constData(), AT_REMOVEDIR);
+}
+
+} // namespace
+
 PrivateDir::~PrivateDir()
 {
     if (m_strPath.isEmpty())
@@ -196,22 +244,52 @@ PrivateDir::~PrivateDir()
     const QByteArray path = QFile::encodeName(m_strPath);
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd >= 0) {
-        // unlinkat removes a link itself, never what it points to.
-        if (DIR *dir = ::fdopendir(::dup(fd))) {
-            QList<QByteArray> names;
-            while (struct dirent *entry = ::readdir(dir)) {
-                const QByteArray n(entry->d_name);
-                if (n != "." && n != "..")
-                    names << n;
-            }
-            ::closedir(dir);
-            for (const QByteArray &n : names)
-                if (::unlinkat(fd, n.constData(), 0) != 0 && errno == EISDIR)
-                    ::unlinkat(fd, n.constData(), AT_REMOVEDIR);
-        }
+        removeEntries(fd);
         ::close(fd);
     }
     ::rmdir(path.constData());
+}
+
+int removeStalePrivateDirs(const QStringList &bases, qint64 maxAgeSeconds)
+{
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    for (const QString &base : bases) {
+        if (base.isEmpty() || !PrivateDir::isTrustedBase(base))
+            continue;
+        const int baseFd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (baseFd < 0)
+            continue;
+        for (const QByteArray &name : entriesOf(baseFd)) {
+            if (!name.startsWith(c_szPrivatePrefix) || name.size() != c_nPrivateNameLength)
+                continue;
+            const int fd = ::openat(baseFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat st;
+            bool stale = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && now - st.st_mtime > maxAgeSeconds;
+            // A directory still in use has files written lately (a session's database), even when its own
+            // entry list has not changed.
+            if (stale) {
+                for (const QByteArray &n : entriesOf(fd)) {
+                    struct stat est;
+                    if (::fstatat(fd, n.constData(), &est, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        now - est.st_mtime <= maxAgeSeconds) {
+                        stale = false;
+                        break;
+                    }
+                }
+            }
+            if (stale) {
+                removeEntries(fd);
+                if (::unlinkat(baseFd, name.constData(), AT_REMOVEDIR) == 0)
+                    ++removed;
+            }
+            ::close(fd);
+        }
+        ::close(baseFd);
+    }
+    return removed;
 }
 
 QStringList fetchDirBases()

@@ -31,16 +31,19 @@ enum enPackState
 // Results of fetchLogFiles.
 enum enFetchResult
 {
-    FETCH_DONE = 0,           // both files downloaded
-    FETCH_PACK_REFUSED = 1,   // pack request failed (transport, short answer or answer check)
-    FETCH_PACK_FAILED = 3,    // the printer reported a packing failure, the status exchange failed, or packing
-                              // never ended
-    FETCH_DOWNLOAD_FAILED = 4 // a download failed
+    FETCH_DONE = 0,            // both files downloaded
+    FETCH_PACK_REFUSED = 1,    // pack request failed (transport, short answer or answer check)
+    FETCH_PACK_FAILED = 3,     // the printer reported a packing failure, the status exchange failed, or packing
+                               // never ended
+    FETCH_DOWNLOAD_FAILED = 4, // a download failed
+    FETCH_CANCELLED = 5        // the thread's cancel token (core/cancel.h) was cancelled: the fetch stopped
 };
 
-// Packing is polled at most this many times, one second apart, before the fetch gives up as a packing failure.
+// Packing is polled at most this many times, one second apart, before the fetch gives up as a packing failure;
+// the pack request and all polls together end within c_nPackDeadlineMs however slowly the printer answers.
 constexpr int c_nMaxPackPolls = 120;
 constexpr int c_nPackPollMs = 1000;
+constexpr int c_nPackDeadlineMs = 120000;
 
 // Called before each packing-state poll with its number (1 ... c_nMaxPackPolls) and the bound.
 using PollReport = std::function<void(int poll, int maxPolls)>;
@@ -52,7 +55,9 @@ int checkPackStatus(int vid, int pid, const QString &port);
 // Downloads remotePath into localPath: 0 done, 1 failed.
 int downloadLog(int vid, int pid, const QString &port, const std::string &localPath, const std::string &remotePath);
 // Packs and downloads both logs (enFetchResult). The USB IDs come from the port's model code; a port that names
-// no catalogue model is addressed as vendor 0, product 0.
+// no catalogue model is addressed as vendor 0, product 0. Under a cancelled zorvex::CancelScope it stops within
+// a fraction of a second with FETCH_CANCELLED (a file being downloaded is left incomplete for the caller to
+// remove).
 int fetchLogFiles(const QString &port, const std::string &printLz5Path, const std::string &faultLz5Path,
                   const PollReport &onPoll = PollReport());
 
@@ -86,5 +91,13 @@ private:
 // The base directories tried for a fetch's private directory, in order: the prefix's audit log directory, the
 // user's runtime directory, the temporary directory.
 QStringList fetchDirBases();
+
+// A private directory nothing has been written in for this long is what a run that was killed left behind.
+constexpr qint64 c_llStaleDirSeconds = 24 * 60 * 60;
+
+// Removes this user's private directories (as PrivateDir makes them) in the trusted bases among bases when
+// neither they nor anything in them changed for maxAgeSeconds; others' directories, links and other names are
+// left alone. Returns how many were removed.
+int removeStalePrivateDirs(const QStringList &bases, qint64 maxAgeSeconds = c_llStaleDirSeconds);
 
 } // namespace audit

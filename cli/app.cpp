@@ -2,14 +2,21 @@
 
 #include "cli/command.h"
 #include "cli/console.h"
+#include "core/cancel.h"
 #include "core/messages.h"
 #include "core/outputfile.h"
 #include "core/printable.h"
+#include "core/stopsignals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <thread>
 
 namespace cli {
 
@@ -25,6 +32,55 @@ const QCommandLineOption
 const QCommandLineOption c_optHelp({QStringLiteral("h"), QStringLiteral("help")},
                                    QStringLiteral("Show this help and exit."));
 const QCommandLineOption c_optVersion(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+// Commands that work on a printer also take a time limit.
+const QCommandLineOption c_optTimeout(QStringLiteral("timeout"),
+                                      QStringLiteral("Cancel the command when it has not ended after SECONDS."),
+                                      QStringLiteral("SECONDS"));
+const char *const c_szTimedOut = "操作超时，已取消。";
+// The longest --timeout taken (a day); longer is no limit a person would mean.
+constexpr double c_dMaxTimeoutSeconds = 86400;
+
+// Cancels token once seconds have passed, unless it ends first.
+class TimeoutWatch
+{
+public:
+    TimeoutWatch(const zorvex::CancelToken &token, double seconds) : m_token(token)
+    {
+        if (seconds <= 0)
+            return;
+        m_thread = std::thread([this, seconds]() {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            const auto limit = std::chrono::milliseconds(qint64(seconds * 1000));
+            if (!m_wake.wait_for(lock, limit, [this] { return m_bEnded; })) {
+                m_bFired = true;
+                m_token.cancel();
+            }
+        });
+    }
+    ~TimeoutWatch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bEnded = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool fired()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bFired;
+    }
+
+private:
+    zorvex::CancelToken m_token;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_bEnded = false;
+    bool m_bFired = false;
+    std::thread m_thread;
+};
 
 // A negative number is an argument (alignment values), not an option; it is hidden from the option parser.
 const QString c_strNegativeMark = QStringLiteral("\x01");
@@ -63,7 +119,8 @@ QString exitStatusHelp()
                           "  1  the printer refused, the exchange failed or a file could not be written\n"
                           "  2  the command line is wrong; nothing was done\n"
                           "  3  the printer's model or connection does not offer this feature\n"
-                          "  4  no installed printer has the name given\n");
+                          "  4  no installed printer has the name given\n"
+                          "  130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM; the printer operation was cancelled\n");
 }
 
 QString commonOptionsHelp(bool withPrinter)
@@ -105,7 +162,10 @@ QString commandHelp(const QString &program, const Command &c)
     QString text = QStringLiteral("Usage: %1\n\n%2\n\nOptions:\n").arg(usageLine(program, c), c.summary);
     for (const QCommandLineOption &o : c.options)
         text += optionLine(o);
-    text += commonOptionsHelp(c.printer != PrinterUse::None) + QLatin1Char('\n') + exitStatusHelp();
+    text += commonOptionsHelp(c.printer != PrinterUse::None);
+    if (c.printer == PrinterUse::Required)
+        text += optionLine(c_optTimeout);
+    text += QLatin1Char('\n') + exitStatusHelp();
     return text;
 }
 
@@ -360,6 +420,8 @@ int runCommand(const QStringList &argsIn, Console &console)
     parser.addOption(c_optHelp);
     if (command->printer != PrinterUse::None)
         parser.addOption(c_optPrinter);
+    if (command->printer == PrinterUse::Required)
+        parser.addOption(c_optTimeout);
     for (const QCommandLineOption &o : command->options)
         parser.addOption(o);
 
@@ -408,10 +470,41 @@ int runCommand(const QStringList &argsIn, Console &console)
         }
     }
 
-    Reply reply = command->run(ctx);
+    double timeoutSeconds = 0;
+    if (command->printer == PrinterUse::Required && parser.isSet(c_optTimeout)) {
+        bool ok = false;
+        timeoutSeconds = parser.value(c_optTimeout).toDouble(&ok);
+        if (!ok || !(timeoutSeconds > 0) || timeoutSeconds > c_dMaxTimeoutSeconds)
+            return output.usage(
+                QStringLiteral("--timeout needs a number of seconds above 0, at most %1").arg(c_dMaxTimeoutSeconds));
+    }
+
+    // Ctrl-C, SIGTERM and the time limit all cancel the command's flow through one token; the flow stops
+    // within a fraction of a second and removes its temporary files on the way out.
+    const zorvex::CancelToken cancel;
+    const zorvex::StopSignals stopSignals(cancel);
+    Reply reply;
+    bool timedOut = false;
+    {
+        TimeoutWatch timeout(cancel, timeoutSeconds);
+        const zorvex::CancelScope scope(cancel);
+        reply = command->run(ctx);
+        timedOut = timeout.fired();
+    }
     ctx.endProgress();
     if (command->changes && reply.outcome.ok())
         reply.changed = true;
+    // A signal that came after the work was done changes nothing.
+    if (const int sig = stopSignals.received(); sig != 0 && !reply.outcome.ok()) {
+        reply.outcome = flow::cancelled(reply.outcome.status == flow::Status::Cancelled ? reply.outcome.message
+                                                                                        : flow::cancelled().message);
+        output.finish(reply);
+        return 128 + sig;
+    }
+    if (timedOut && reply.outcome.status == flow::Status::Cancelled) {
+        reply.outcome.message = QString::fromUtf8(c_szTimedOut);
+        reply.outcome.code = flow::Code::Timeout;
+    }
     return output.finish(reply);
 }
 

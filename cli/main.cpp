@@ -1,5 +1,6 @@
 #include "cli/app.h"
 #include "cli/console.h"
+#include "audit/log_fetch.h"
 
 #include <QCoreApplication>
 
@@ -12,5 +13,7 @@ int main(int argc, char *argv[])
     std::setlocale(LC_ALL, "");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVEX_VERSION));
+    // What an earlier run could not remove (it was killed, or the machine stopped) goes after a day.
+    audit::removeStalePrivateDirs(audit::fetchDirBases());
     return cli::run(QCoreApplication::arguments(), console);
 }

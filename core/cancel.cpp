@@ -1,5 +1,6 @@
 #include "core/cancel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +16,15 @@ struct CancelToken::State
 };
 
 namespace {
-thread_local const CancelToken *t_pCurrent = nullptr;
+thread_local const CancelScope *t_pInnermost = nullptr;
+// Steady-clock time (ms) at which the thread's operation is over; c_llNoDeadline without one.
+thread_local long long t_llDeadline = CancelScope::c_llNoDeadline;
+
+long long nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 } // namespace
 
 CancelToken::CancelToken() : m_state(std::make_shared<State>()) {}
@@ -43,24 +52,38 @@ bool CancelToken::waitFor(int ms) const
     return m_state->bCancelled.load();
 }
 
-CancelScope::CancelScope(const CancelToken &token) : m_token(token), m_pPrevious(t_pCurrent)
+CancelScope::CancelScope(const CancelToken &token, int budgetMs)
+    : m_token(token), m_pOuter(t_pInnermost), m_llPreviousDeadline(t_llDeadline)
 {
-    t_pCurrent = &m_token;
+    t_pInnermost = this;
+    if (budgetMs > 0)
+        t_llDeadline = std::min(t_llDeadline, nowMs() + budgetMs);
 }
 
 CancelScope::~CancelScope()
 {
-    t_pCurrent = m_pPrevious;
+    t_pInnermost = m_pOuter;
+    t_llDeadline = m_llPreviousDeadline;
 }
 
 const CancelToken *CancelScope::current()
 {
-    return t_pCurrent;
+    return t_pInnermost ? &t_pInnermost->m_token : nullptr;
 }
 
 bool CancelScope::cancelled()
 {
-    return t_pCurrent && t_pCurrent->isCancelled();
+    for (const CancelScope *s = t_pInnermost; s; s = s->m_pOuter)
+        if (s->m_token.isCancelled())
+            return true;
+    return false;
+}
+
+long long CancelScope::remainingMs()
+{
+    if (t_llDeadline == c_llNoDeadline)
+        return c_llNoDeadline;
+    return std::max(0LL, t_llDeadline - nowMs());
 }
 
 } // namespace zorvex

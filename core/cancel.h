@@ -24,23 +24,33 @@ private:
 };
 
 // While it lives, the thread's own waits (the clock's real sleep, each USB transfer slice, each UDP receive)
-// watch token and end early once it is cancelled. Scopes nest; the innermost one counts.
+// watch token and end early once it is cancelled. With a budget (ms > 0) they also end once that much real time
+// has passed, as a silent printer must not hold an operation beyond its total deadline. Scopes nest: a cancel of
+// any enclosing scope's token counts (a part of a cancelled operation is cancelled too), and the earliest deadline.
 class CancelScope
 {
 public:
-    explicit CancelScope(const CancelToken &token);
+    explicit CancelScope(const CancelToken &token, int budgetMs = 0);
     ~CancelScope();
     CancelScope(const CancelScope &) = delete;
     CancelScope &operator=(const CancelScope &) = delete;
 
     // The token of the innermost scope on this thread, nullptr outside any scope.
     static const CancelToken *current();
-    // Whether this thread runs under a token that has been cancelled.
+    // Whether a token of this thread's scopes has been cancelled.
     static bool cancelled();
+    // Milliseconds left before this thread's deadline: 0 once it has passed, c_llNoDeadline without one.
+    static long long remainingMs();
+    static bool expired() { return remainingMs() == 0; }
+    // Whether the thread's waits are to end now: cancelled or past the deadline.
+    static bool stopped() { return cancelled() || expired(); }
+
+    static constexpr long long c_llNoDeadline = 1LL << 62;
 
 private:
     CancelToken m_token;
-    const CancelToken *m_pPrevious;
+    const CancelScope *m_pOuter;
+    long long m_llPreviousDeadline;
 };
 
 } // namespace zorvex

@@ -2,6 +2,7 @@
 
 #include "core/cancel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -9,15 +10,25 @@
 namespace zorvex {
 namespace {
 
-// A thread running under a cancel token wakes as soon as it is cancelled, so that a long pause or poll
-// interval never holds up a cancel.
+constexpr int c_iOuterCancelSliceMs = 50;
+
+// A thread running under a cancel token wakes as soon as it is cancelled, or when its operation's deadline
+// comes, so that a long pause or poll interval never holds up a cancel.
 void realSleep(int ms)
 {
     if (ms <= 0)
         return;
-    if (const CancelToken *token = CancelScope::current())
-        token->waitFor(ms);
-    else
+    if (const CancelToken *token = CancelScope::current()) {
+        // The innermost token wakes the wait at once; an enclosing one is seen within a slice.
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::milliseconds(std::min<long long>(ms, CancelScope::remainingMs()));
+        while (!CancelScope::cancelled()) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0 || token->waitFor(int(std::min<long long>(left, c_iOuterCancelSliceMs))))
+                break;
+        }
+    } else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

@@ -1,9 +1,13 @@
 #include "core/netutil.h"
 
+#include "core/cancel.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -20,6 +24,9 @@ bool setReceiveTimeout(int fd, std::chrono::milliseconds timeout)
     tv.tv_usec = static_cast<suseconds_t>((timeout.count() % 1000) * 1000);
     return setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof(tv)) == 0;
 }
+
+// How often a receive looks at the thread's cancel token.
+constexpr std::chrono::milliseconds c_cancelCheck{50};
 
 } // namespace
 
@@ -51,34 +58,39 @@ int udpSendRecv(const QString &ip, const unsigned char *data, int len, unsigned 
     if (fd < 0)
         return -2;
 
-    const ssize_t sent = sendto(fd, data, static_cast<size_t>(len), 0, reinterpret_cast<sockaddr *>(&printer),
-                                sizeof(printer));
+    const ssize_t sent =
+        sendto(fd, data, static_cast<size_t>(len), 0, reinterpret_cast<sockaddr *>(&printer), sizeof(printer));
     if (sent < len) {
         close(fd);
         return -3;
     }
 
+    // The answer is awaited in short receives, so that a cancel of the thread's operation (or its deadline)
+    // ends the wait at once; a cancelled wait is a wait without an answer.
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(c_iUdpAnswerTimeoutMs);
-    if (!setReceiveTimeout(fd, std::chrono::milliseconds(c_iUdpAnswerTimeoutMs))) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(
+                                             std::min<long long>(c_iUdpAnswerTimeoutMs, CancelScope::remainingMs()));
+    if (!setReceiveTimeout(fd, std::min(c_cancelCheck, std::chrono::milliseconds(c_iUdpAnswerTimeoutMs)))) {
         close(fd);
         return -4;
     }
 
     *recvLen = -1;
     for (;;) {
+        if (CancelScope::cancelled())
+            break;
         sockaddr_in from{};
         socklen_t fromLen = sizeof(from);
         const ssize_t got = recvfrom(fd, buf, static_cast<size_t>(size > 0 ? size : 0), 0,
                                      reinterpret_cast<sockaddr *>(&from), &fromLen);
-        if (got < 0)
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             break;
-        if (from.sin_addr.s_addr == printer.sin_addr.s_addr && from.sin_port == printer.sin_port) {
+        if (got >= 0 && from.sin_addr.s_addr == printer.sin_addr.s_addr && from.sin_port == printer.sin_port) {
             *recvLen = static_cast<int>(got);
             break;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0 || !setReceiveTimeout(fd, left))
+        if (left.count() <= 0 || !setReceiveTimeout(fd, std::min(left, c_cancelCheck)))
             break;
     }
     close(fd);

@@ -5,14 +5,28 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QList>
 #include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int c_iTickMs = 100; // how often the box shows the flow's latest progress
+const char *const c_szElapsed = "已用时 %1 秒";
+const char *const c_szCancelling = "正在取消…";
+
+// The boxes open now, innermost last (GUI thread only).
+QList<WaitingBox *> &openBoxes()
+{
+    static QList<WaitingBox *> boxes;
+    return boxes;
 }
+} // namespace
 
 void WaitingBox::Counter::set(const QString &text)
 {
@@ -29,11 +43,12 @@ QString WaitingBox::Counter::get() const
     return QString(m_text.constData(), m_text.size());
 }
 
-WaitingBox::WaitingBox(const QString &text, QWidget *parent) : QDialog(parent), m_text(text)
+WaitingBox::WaitingBox(const QString &text, QWidget *parent, const zorvex::CancelToken &cancel)
+    : QDialog(parent), m_text(text), m_cancel(cancel)
 {
     setObjectName(QStringLiteral("WaitingBox"));
     setWindowTitle(QString::fromUtf8(msg::c_szAppTitle));
-    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint) & ~Qt::WindowCloseButtonHint &
+    setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) &
                    ~Qt::WindowContextHelpButtonHint);
     setModal(true);
 
@@ -43,12 +58,46 @@ WaitingBox::WaitingBox(const QString &text, QWidget *parent) : QDialog(parent), 
     m_pLabelText = new QLabel(text, this);
     m_pLabelText->setObjectName(QStringLiteral("labelWaitingText"));
     m_pLabelText->setMinimumWidth(220);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(icon, 0, Qt::AlignTop);
-    layout->addWidget(m_pLabelText, 1);
+    m_pLabelElapsed = new QLabel(QString::fromUtf8(c_szElapsed).arg(0), this);
+    m_pLabelElapsed->setObjectName(QStringLiteral("labelElapsed"));
+    m_pButtonCancel = new QPushButton(QString::fromUtf8(msg::c_szButtonCancel), this);
+    m_pButtonCancel->setObjectName(QStringLiteral("buttonCancel"));
+    m_pButtonCancel->setAutoDefault(false);
+    connect(m_pButtonCancel, &QPushButton::clicked, this, &WaitingBox::cancelFlow);
+
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(m_pLabelText);
+    texts->addWidget(m_pLabelElapsed);
+    auto *top = new QHBoxLayout;
+    top->addWidget(icon, 0, Qt::AlignTop);
+    top->addLayout(texts, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_pButtonCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+
+    // The box takes the keys while it is open: Ctrl+Q is passed on as a request to close the main window.
+    auto *quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    connect(quit, &QShortcut::activated, this, [this]() {
+        if (QWidget *owner = parentWidget())
+            owner->window()->close();
+    });
 
     m_pTimer = new QTimer(this);
     connect(m_pTimer, &QTimer::timeout, this, &WaitingBox::OnTick);
+    m_pGraceTimer = new QTimer(this);
+    m_pGraceTimer->setSingleShot(true);
+    m_pGraceTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_pGraceTimer, &QTimer::timeout, this, &WaitingBox::OnGraceOver);
+    m_elapsed.start();
+    openBoxes().append(this);
+}
+
+WaitingBox::~WaitingBox()
+{
+    openBoxes().removeAll(this);
 }
 
 QString WaitingBox::text() const
@@ -56,11 +105,51 @@ QString WaitingBox::text() const
     return m_pLabelText->text();
 }
 
+QString WaitingBox::elapsedText() const
+{
+    return m_pLabelElapsed->text();
+}
+
+bool WaitingBox::anyOpen()
+{
+    for (WaitingBox *box : openBoxes())
+        if (!box->m_bFinished)
+            return true;
+    return false;
+}
+
+void WaitingBox::cancelAll()
+{
+    const QList<WaitingBox *> boxes = openBoxes();
+    for (WaitingBox *box : boxes) {
+        box->m_bDropResult = true;
+        box->cancelFlow();
+    }
+}
+
+void WaitingBox::cancelFlow()
+{
+    if (m_bFinished || m_bCancelling)
+        return;
+    m_bCancelling = true;
+    m_cancel.cancel();
+    m_pButtonCancel->setEnabled(false);
+    m_pLabelElapsed->setText(QString::fromUtf8(c_szCancelling));
+    m_pGraceTimer->start(c_iCancelGraceMs);
+}
+
+void WaitingBox::OnGraceOver()
+{
+    // The flow did not stop in time: the box goes, the flow's result will be dropped.
+    if (!m_bFinished)
+        done(QDialog::Rejected);
+}
+
 bool WaitingBox::waitFor(QWidget *owner, const QString &text, QFutureWatcherBase &watcher,
-                         const std::shared_ptr<Counter> &counter)
+                         const std::shared_ptr<Counter> &counter, const zorvex::CancelToken &cancel)
 {
     QPointer<QWidget> guard(owner);
-    QPointer<WaitingBox> box(new WaitingBox(text, owner));
+    QPointer<WaitingBox> box(new WaitingBox(text, owner, cancel));
     box->m_counter = counter;
     connect(&watcher, &QFutureWatcherBase::finished, box.data(), &WaitingBox::OnFlowFinished);
     if (watcher.isFinished())
@@ -70,29 +159,38 @@ bool WaitingBox::waitFor(QWidget *owner, const QString &text, QFutureWatcherBase
         box->exec();
     }
     const bool finished = watcher.isFinished();
+    // The box ended before the flow (the application quits, the page went away): nobody waits for the flow.
+    if (!finished)
+        cancel.cancel();
+    const bool drop = box && box->m_bDropResult;
     delete box.data();
-    return finished && !guard.isNull();
+    return finished && !drop && !guard.isNull();
 }
 
 void WaitingBox::reject()
 {
-    // Escape ends up here: the box stays until the flow has ended.
+    // Escape ends up here: it cancels the flow, and the box stays until the flow has stopped.
     if (m_bFinished)
         QDialog::reject();
+    else
+        cancelFlow();
 }
 
 void WaitingBox::closeEvent(QCloseEvent *event)
 {
-    if (m_bFinished)
+    if (m_bFinished) {
         QDialog::closeEvent(event);
-    else
-        event->ignore();
+        return;
+    }
+    event->ignore();
+    cancelFlow();
 }
 
 void WaitingBox::OnFlowFinished()
 {
     m_bFinished = true;
     m_pTimer->stop();
+    m_pGraceTimer->stop();
     accept();
 }
 
@@ -102,4 +200,9 @@ void WaitingBox::OnTick()
     const QString shown = progress.isEmpty() ? m_text : m_text + QStringLiteral("  ") + progress;
     if (m_pLabelText->text() != shown)
         m_pLabelText->setText(shown);
+    if (!m_bCancelling) {
+        const QString elapsed = QString::fromUtf8(c_szElapsed).arg(m_elapsed.elapsed() / 1000);
+        if (m_pLabelElapsed->text() != elapsed)
+            m_pLabelElapsed->setText(elapsed);
+    }
 }

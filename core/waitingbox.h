@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/cancel.h"
+
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QString>
 #include <QtConcurrent>
@@ -9,14 +12,18 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 
 class QFutureWatcherBase;
 class QLabel;
+class QPushButton;
 class QTimer;
 
 // The modal box a page shows while a flow runs on a worker. The window keeps painting and answering the
-// desktop behind it, user input stays blocked, and neither Escape nor the close button closes it: it closes
-// when the flow ends.
+// desktop behind it, user input stays blocked, and the box shows the flow's progress and the time spent. Its
+// 取消 button, Escape and its close button cancel the flow: the box closes when the flow has stopped, at the
+// latest c_iCancelGraceMs after the press (the flow's late result is then dropped). Ctrl+Q asks the main window
+// to close, which asks the user first.
 class WaitingBox : public QDialog
 {
     Q_OBJECT
@@ -34,17 +41,33 @@ public:
         QString m_text;
     };
 
-    WaitingBox(const QString &text, QWidget *parent);
+    // How long after a cancel the box waits for the flow to stop before it closes anyway.
+    static constexpr int c_iCancelGraceMs = 900;
+
+    WaitingBox(const QString &text, QWidget *parent, const zorvex::CancelToken &cancel = zorvex::CancelToken());
+    ~WaitingBox() override;
 
     QString text() const;
+    // The line under the text: the time spent, or that the flow is being cancelled.
+    QString elapsedText() const;
 
     // Shows a modal box with text until watcher's future has finished. False when the box ended first: its
-    // owner was destroyed or the application is quitting; the flow's late result is then to be dropped.
+    // owner was destroyed, the application is quitting, or the flow did not stop within the grace time after a
+    // cancel; the flow's late result is then to be dropped. The box's cancel controls cancel cancel.
     static bool waitFor(QWidget *owner, const QString &text, QFutureWatcherBase &watcher,
-                        const std::shared_ptr<Counter> &counter);
+                        const std::shared_ptr<Counter> &counter,
+                        const zorvex::CancelToken &cancel = zorvex::CancelToken());
+
+    // Whether a waiting box is open (a flow runs behind it), and cancelling all of them: what the main window
+    // and the signal handling do before the program ends. The flows' results are then dropped (RunFlow gives
+    // std::nullopt), so no page shows a message on the way out.
+    static bool anyOpen();
+    static void cancelAll();
 
 public slots:
     void reject() override;
+    // As the 取消 button: cancels the flow and waits for it to stop.
+    void cancelFlow();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -52,27 +75,43 @@ protected:
 private slots:
     void OnFlowFinished();
     void OnTick();
+    void OnGraceOver();
 
 private:
     QString m_text;
     QLabel *m_pLabelText;
+    QLabel *m_pLabelElapsed;
+    QPushButton *m_pButtonCancel;
     QTimer *m_pTimer;
+    QTimer *m_pGraceTimer;
+    QElapsedTimer m_elapsed;
     std::shared_ptr<Counter> m_counter;
+    zorvex::CancelToken m_cancel;
     bool m_bFinished = false;
+    bool m_bCancelling = false;
+    bool m_bDropResult = false;
 };
 
-// Runs work(progress) on a worker of the global pool behind a waiting box with text, and returns its result once
-// it has finished; std::nullopt when the page went away or the application quit first (the worker still ends
-// on its own, as every flow's waits are bounded). work must not capture anything the page owns.
-template <typename Result, typename Work>
-std::optional<Result> RunFlow(QWidget *owner, const QString &text, Work work)
+// Runs work(progress) (or work(progress, cancel) when it takes the token) on a worker of the global pool behind
+// a waiting box with text, and returns its result once it has finished; std::nullopt when the page went away,
+// the application quit, or a cancelled flow did not stop in time (the worker still ends on its own, as every
+// flow's waits are bounded). The worker runs under the box's cancel token (zorvex::CancelScope), so the
+// exchanges and waits of a flow stop at a cancel even when the flow is not handed the token. work must not
+// capture anything the page owns.
+template <typename Result, typename Work> std::optional<Result> RunFlow(QWidget *owner, const QString &text, Work work)
 {
     auto counter = std::make_shared<WaitingBox::Counter>();
+    const zorvex::CancelToken cancel;
     QFutureWatcher<Result> watcher;
-    watcher.setFuture(QtConcurrent::run([work, counter]() {
-        return work([counter](const QString &progress) { counter->set(progress); });
+    watcher.setFuture(QtConcurrent::run([work, counter, cancel]() {
+        const zorvex::CancelScope scope(cancel);
+        auto progress = [counter](const QString &text) { counter->set(text); };
+        if constexpr (std::is_invocable_v<Work, decltype(progress), const zorvex::CancelToken &>)
+            return work(progress, cancel);
+        else
+            return work(progress);
     }));
-    if (!WaitingBox::waitFor(owner, text, watcher, counter))
+    if (!WaitingBox::waitFor(owner, text, watcher, counter, cancel))
         return std::nullopt;
     return watcher.future().result();
 }

@@ -1,5 +1,6 @@
 #include "device/UtilLibusb.h"
 
+#include "core/cancel.h"
 #include "core/messages.h"
 #include "device/UtilLibusb_p.h"
 #include "device/UtilLog.h"
@@ -38,6 +39,81 @@ constexpr int c_iWifiRecordHeader = 4;            // mark, type, 16-bit value le
 
 std::atomic<unsigned int> g_uBlockMs{c_uBlockTimeoutMs};
 std::atomic<unsigned int> g_uBlockTotalMs{c_uBlockTotalMs};
+
+// How often a transfer in flight looks at the thread's cancel token.
+constexpr int c_iCancelCheckMs = 50;
+
+// One bulk transfer, as libusb_bulk_transfer, that also ends at the thread's deadline and at once (the transfer
+// cancelled with libusb_cancel_transfer) when the thread's cancel token is cancelled: then
+// LIBUSB_ERROR_INTERRUPTED. The transfer stays submitted while it waits, so nothing of the answer is lost
+// between waits.
+int bulkTransfer(libusb_device_handle *handle, unsigned char endpoint, unsigned char *data, int length,
+                 int *transferred, unsigned int timeoutMs)
+{
+    *transferred = 0;
+    if (zorvex::CancelScope::cancelled())
+        return LIBUSB_ERROR_INTERRUPTED;
+    const long long left = std::min<long long>(timeoutMs, zorvex::CancelScope::remainingMs());
+    if (left <= 0)
+        return LIBUSB_ERROR_TIMEOUT;
+    libusb_transfer *transfer = libusb_alloc_transfer(0);
+    if (!transfer)
+        return LIBUSB_ERROR_NO_MEM;
+    int completed = 0;
+    libusb_fill_bulk_transfer(
+        transfer, handle, endpoint, data, length, [](libusb_transfer *t) { *static_cast<int *>(t->user_data) = 1; },
+        &completed, unsigned(left));
+    int rv = libusb_submit_transfer(transfer);
+    if (rv < 0) {
+        libusb_free_transfer(transfer);
+        return rv;
+    }
+    bool cancelled = false;
+    while (!completed) {
+        if (!cancelled && zorvex::CancelScope::cancelled()) {
+            libusb_cancel_transfer(transfer);
+            cancelled = true;
+        }
+        timeval tv{0, c_iCancelCheckMs * 1000};
+        rv = libusb_handle_events_timeout_completed(nullptr, &tv, &completed);
+        if (rv < 0 && rv != LIBUSB_ERROR_INTERRUPTED) {
+            // As libusb's own synchronous transfer: cancel, wait for the cancellation, give up.
+            libusb_cancel_transfer(transfer);
+            while (!completed)
+                if (libusb_handle_events_completed(nullptr, &completed) < 0)
+                    break;
+            *transferred = transfer->actual_length;
+            libusb_free_transfer(transfer);
+            return rv;
+        }
+    }
+    *transferred = transfer->actual_length;
+    switch (transfer->status) {
+    case LIBUSB_TRANSFER_COMPLETED:
+        rv = 0;
+        break;
+    case LIBUSB_TRANSFER_TIMED_OUT:
+        rv = LIBUSB_ERROR_TIMEOUT;
+        break;
+    case LIBUSB_TRANSFER_CANCELLED:
+        rv = cancelled ? LIBUSB_ERROR_INTERRUPTED : LIBUSB_ERROR_IO;
+        break;
+    case LIBUSB_TRANSFER_STALL:
+        rv = LIBUSB_ERROR_PIPE;
+        break;
+    case LIBUSB_TRANSFER_NO_DEVICE:
+        rv = LIBUSB_ERROR_NO_DEVICE;
+        break;
+    case LIBUSB_TRANSFER_OVERFLOW:
+        rv = LIBUSB_ERROR_OVERFLOW;
+        break;
+    default:
+        rv = LIBUSB_ERROR_IO;
+        break;
+    }
+    libusb_free_transfer(transfer);
+    return rv;
+}
 
 enum class Variant
 {
@@ -123,6 +199,10 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
     const char *recvFailed =
         variant == Variant::ThreeSeconds ? "*** bulk_transfer receive failed! \n" : "*** bulk_transfer failed! \n";
 
+    if (zorvex::CancelScope::cancelled()) {
+        XLOG("*** cancelled! \n");
+        return USB_ERR_CANCELLED;
+    }
     Session s;
     s.key = makeKey(vid, pid);
     s.fn = fnName;
@@ -140,9 +220,13 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
             break;
 
         int sent = 0;
-        int rv = libusb_bulk_transfer(s.handle, s.key.bOutEndpointAddress, data, len, &sent, c_uSendTimeoutMs);
+        int rv = bulkTransfer(s.handle, s.key.bOutEndpointAddress, data, len, &sent, c_uSendTimeoutMs);
         if (variant == Variant::ThreeSeconds)
             XLOG("<<< Send Data (Hex, len=%d): %s \n", len, maskedHex(data, len).c_str());
+        if (rv == LIBUSB_ERROR_INTERRUPTED) {
+            result = USB_ERR_CANCELLED;
+            break;
+        }
         if (rv < 0 || sent < len) {
             XLOG(sendFailed);
             result = USB_ERR_SEND, code = rv, logName = rv < 0;
@@ -151,7 +235,11 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
 
         if (variant != Variant::BlockLoop) {
             const unsigned int timeout = variant == Variant::Plain ? c_uRecvTimeoutMs : c_uRecvTimeout3sMs;
-            rv = libusb_bulk_transfer(s.handle, s.key.bInEndpointAddress, buf, size, transferred, timeout);
+            rv = bulkTransfer(s.handle, s.key.bInEndpointAddress, buf, size, transferred, timeout);
+            if (rv == LIBUSB_ERROR_INTERRUPTED) {
+                result = USB_ERR_CANCELLED;
+                break;
+            }
             if (rv < 0) {
                 XLOG(recvFailed);
                 result = USB_ERR_RECV, code = rv, logName = true;
@@ -187,7 +275,12 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
             // libusb reads a time-out of 0 as "no limit": never pass it.
             const unsigned int timeout = std::max(1u, unsigned(std::min<qint64>(limits.blockMs, left)));
             int t = 0;
-            rv = libusb_bulk_transfer(s.handle, s.key.bInEndpointAddress, buf + sum, size - sum, &t, timeout);
+            rv = bulkTransfer(s.handle, s.key.bInEndpointAddress, buf + sum, size - sum, &t, timeout);
+            if (rv == LIBUSB_ERROR_INTERRUPTED) {
+                *transferred = 0;
+                result = USB_ERR_CANCELLED;
+                break;
+            }
             if (rv < 0) {
                 XLOG(recvFailed);
                 *transferred = t;
@@ -207,6 +300,8 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
         }
     } while (false);
 
+    if (result == USB_ERR_CANCELLED)
+        XLOG("*** cancelled! \n");
     if (logName)
         XLOG("*** error=%s \n", libusb_error_name(code));
     s.release();
@@ -456,6 +551,10 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
                         const std::string &remotePath)
 {
     const char *fnName = __FUNCTION__;
+    if (zorvex::CancelScope::cancelled()) {
+        XLOG("*** cancelled! \n");
+        return USB_ERR_CANCELLED;
+    }
     Session s;
     s.key = makeKey(vid, pid);
     s.fn = fnName;
@@ -486,8 +585,12 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
         cmd.SetCmdLength();
         cmd.SetCmdCRC();
         int sent = 0;
-        int rv = libusb_bulk_transfer(s.handle, s.key.bOutEndpointAddress, cmd.m_pBuffer, int(cmd.m_nLength), &sent,
-                                      c_uSendTimeoutMs);
+        int rv = bulkTransfer(s.handle, s.key.bOutEndpointAddress, cmd.m_pBuffer, int(cmd.m_nLength), &sent,
+                              c_uSendTimeoutMs);
+        if (rv == LIBUSB_ERROR_INTERRUPTED) {
+            result = USB_ERR_CANCELLED;
+            break;
+        }
         if (rv < 0 || sent < int(cmd.m_nLength)) {
             XLOG("*** libusb_bulk_transfer failed!\n");
             result = USB_ERR_SEND, code = rv, logName = rv < 0;
@@ -506,8 +609,12 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
             }
             ++packets;
             int t = 0;
-            rv = libusb_bulk_transfer(s.handle, s.key.bInEndpointAddress, buf.data(), c_iDownloadBufferSize, &t,
-                                      c_uRecvTimeout3sMs);
+            rv = bulkTransfer(s.handle, s.key.bInEndpointAddress, buf.data(), c_iDownloadBufferSize, &t,
+                              c_uRecvTimeout3sMs);
+            if (rv == LIBUSB_ERROR_INTERRUPTED) {
+                result = USB_ERR_CANCELLED;
+                break;
+            }
             if (rv < 0) {
                 XLOG("*** libusb_bulk_transfer failed!\n");
                 result = USB_ERR_RECV, code = rv, logName = true;
@@ -541,6 +648,8 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
         XLOG("*** Failed to write file: %s \n", localPath.c_str());
         result = USB_ERR_FILE;
     }
+    if (result == USB_ERR_CANCELLED)
+        XLOG("*** cancelled! \n");
     if (logName)
         XLOG("*** error =%s \n", libusb_error_name(code));
     s.release();

@@ -10,14 +10,15 @@
 enum enLibUSBError
 {
     USB_OK = 0,
-    USB_ERR_INIT = -1,     // the USB library could not be initialised
-    USB_ERR_DEVICE = -2,   // no matching printer, or its list or descriptor could not be read
-    USB_ERR_ENDPOINT = -3, // no printer-class interface with bulk IN and OUT endpoints
-    USB_ERR_OPEN = -4,     // the device could not be opened
-    USB_ERR_CLAIM = -5,    // the interface could not be claimed, even after detaching the kernel driver
-    USB_ERR_SEND = -6,     // the request write failed or was short
-    USB_ERR_RECV = -7,     // the answer read failed or timed out
-    USB_ERR_FILE = -9,     // the local file of a download could not be opened
+    USB_ERR_INIT = -1,       // the USB library could not be initialised
+    USB_ERR_DEVICE = -2,     // no matching printer, or its list or descriptor could not be read
+    USB_ERR_ENDPOINT = -3,   // no printer-class interface with bulk IN and OUT endpoints
+    USB_ERR_OPEN = -4,       // the device could not be opened
+    USB_ERR_CLAIM = -5,      // the interface could not be claimed, even after detaching the kernel driver
+    USB_ERR_SEND = -6,       // the request write failed or was short
+    USB_ERR_RECV = -7,       // the answer read failed or timed out
+    USB_ERR_FILE = -9,       // the local file of a download could not be opened
+    USB_ERR_CANCELLED = -10, // the thread's cancel token (core/cancel.h) was cancelled: the exchange stopped
 };
 
 // Search key and state of one exchange.
@@ -41,7 +42,9 @@ int get_device_endpoint(libusb_device_descriptor *desc, userDevice *dev);
 bool match_with_endpoint(const libusb_interface_descriptor *alt, userDevice *dev);
 
 // One request and one answer. buf holds size bytes; *transferred receives the answer's length.
-// Returns an enLibUSBError value.
+// Returns an enLibUSBError value. Under a zorvex::CancelScope an exchange (and a download) stops within a few
+// tens of milliseconds of a cancel, the transfer in flight abandoned (USB_ERR_CANCELLED), and no transfer waits
+// beyond the scope's deadline (a receive or send failure, as at the exchange's own time-out).
 int USBSendRecvData(int vid, int pid, QString port, unsigned char *data, int len, unsigned char *buf, int size,
                     int *transferred);
 // As USBSendRecvData with a 3 s answer time-out; logs the request (password bytes masked).

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/paths.h"
+#include "flows/stop.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -234,7 +235,7 @@ Outcome checkLogPrinter(const stPrinterInfo &printer)
     return succeeded();
 }
 
-LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress)
+LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress, const Cancel &cancel)
 {
     LogFetchResult result;
     result.outcome = checkLogPrinter(printer);
@@ -254,6 +255,7 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress)
     }
     const QString printLz5 = dir.filePath(audit::c_szPrintLz5);
     const QString faultLz5 = dir.filePath(audit::c_szFaultLz5);
+    const zorvex::CancelScope scope(cancel);
     result.fetchCode = audit::fetchLogFiles(
         printer.Port, QFile::encodeName(printLz5).toStdString(), QFile::encodeName(faultLz5).toStdString(),
         [&progress](int poll, int maxPolls) { report(progress, QStringLiteral("%1/%2").arg(poll).arg(maxPolls)); });
@@ -262,8 +264,11 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress)
         // The fault log is processed even when the print log fails.
         const QString printLog = dir.filePath(audit::c_szPrintLog);
         const QString faultLog = dir.filePath(audit::c_szFaultLog);
-        result.printStored = storeLog(*db, printLz5, printLog, true);
-        result.faultStored = storeLog(*db, faultLz5, faultLog, false);
+        // Each file is stored whole or not at all; a cancel is taken between the two.
+        result.printStored = !cancelRequested() && storeLog(*db, printLz5, printLog, true);
+        result.faultStored = !cancelRequested() && storeLog(*db, faultLz5, faultLog, false);
+        if (cancelRequested() && !(result.printStored && result.faultStored))
+            result.fetchCode = audit::FETCH_CANCELLED;
     }
     result.printCount = qMax<qint64>(0, countOf(*db, LogKind::Print));
     result.faultCount = qMax<qint64>(0, countOf(*db, LogKind::Fault));
@@ -281,6 +286,9 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress)
         break;
     case audit::FETCH_PACK_FAILED:
         result.outcome = failed(QString::fromUtf8(c_szPackFailed));
+        break;
+    case audit::FETCH_CANCELLED:
+        result.outcome = cancelled();
         break;
     default:
         result.outcome = failed(QString::fromUtf8(c_szDownloadFailed));

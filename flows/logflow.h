@@ -64,8 +64,13 @@ Outcome checkLogPrinter(const stPrinterInfo &printer);
 // The fetch: checks the printer, opens the log database (a database that fails its checks is refused before
 // the printer is asked), has the printer pack both logs, polls once a second until packing ends (at most
 // audit::c_nMaxPackPolls times, reported through progress as "n/N"), downloads both files into a private
-// directory removed on every way out, decodes them and stores their records.
-LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress = Progress());
+// directory removed on every way out, decodes them and stores their records. Packing ends within
+// audit::c_nPackDeadlineMs whatever the printer does; each download packet waits at most 3 s.
+// A cancel stops the fetch within a fraction of a second: Cancelled ("操作已取消。"), the private directory is
+// removed, and the database keeps the records of each log stored whole before the cancel (one transaction per
+// file), never part of a file.
+LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress = Progress(),
+                         const Cancel &cancel = {});
 
 // One page of a kind, newest record first, with the texts the printer-log page shows.
 struct LogPage

@@ -4,6 +4,7 @@
 #include "core/models.h"
 #include "core/netutil.h"
 #include "device/UtilLibusb.h"
+#include "flows/stop.h"
 
 namespace flow {
 namespace {
@@ -15,8 +16,25 @@ const char *const c_szAlignPageSent = "校准任务已发送，请查看打印�
 const char *const c_szAlignValuesSent = "已完成校准。";
 const char *const c_szAlignValueOutOfRange = "校准值超出范围，请输入-6到6之间的数值！";
 
-// Sends command; success carries sentText.
-MaintResult send(const stPrinterInfo &printer, const QByteArray &command, const char *sentText)
+// Sends command; success carries sentText, a cancel once the command went out cancelText.
+MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, const char *sentText);
+
+MaintResult send(const stPrinterInfo &printer, const QByteArray &command, const char *sentText, const Cancel &cancel,
+                 const char *cancelText = c_szCancelledAfterCommand)
+{
+    const zorvex::CancelScope scope(cancel);
+    MaintResult result;
+    if (cancelRequested()) {
+        static_cast<Outcome &>(result) = cancelled();
+        return result;
+    }
+    result = sendOnce(printer, command, sentText);
+    if (cancelRequested() && !result.command.isEmpty())
+        static_cast<Outcome &>(result) = cancelled(QString::fromUtf8(cancelText));
+    return result;
+}
+
+MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, const char *sentText)
 {
     MaintResult result;
     QByteArray request = command; // the exchanges take a writable buffer
@@ -50,17 +68,18 @@ MaintResult send(const stPrinterInfo &printer, const QByteArray &command, const 
 
 } // namespace
 
-MaintResult clean(const stPrinterInfo &printer, bool repeat)
+MaintResult clean(const stPrinterInfo &printer, bool repeat, const Cancel &cancel)
 {
-    return send(printer, repeat ? maint::reCleanCommand() : maint::cleanCommand(), c_szCleanSent);
+    return send(printer, repeat ? maint::reCleanCommand() : maint::cleanCommand(), c_szCleanSent, cancel);
 }
 
-MaintResult printAlignmentPage(const stPrinterInfo &printer)
+MaintResult printAlignmentPage(const stPrinterInfo &printer, const Cancel &cancel)
 {
-    return send(printer, maint::alignmentPageCommand(), c_szAlignPageSent);
+    return send(printer, maint::alignmentPageCommand(), c_szAlignPageSent, cancel);
 }
 
-MaintResult sendAlignmentValues(const stPrinterInfo &printer, const maint::AlignmentValues &values)
+MaintResult sendAlignmentValues(const stPrinterInfo &printer, const maint::AlignmentValues &values,
+                                const Cancel &cancel)
 {
     for (const int value : values) {
         if (value < maint::c_iAlignmentMin || value > maint::c_iAlignmentMax) {
@@ -70,7 +89,7 @@ MaintResult sendAlignmentValues(const stPrinterInfo &printer, const maint::Align
             return result;
         }
     }
-    return send(printer, maint::alignmentValuesCommand(values), c_szAlignValuesSent);
+    return send(printer, maint::alignmentValuesCommand(values), c_szAlignValuesSent, cancel, c_szCancelledAfterWrite);
 }
 
 } // namespace flow

@@ -13,7 +13,9 @@
 // Every flow runs on any thread and returns within one exchange (USB: 3 s write, 60 s answer; UDP: 2 s).
 // Outcomes: Ok (message: the text telling the user the job was sent), Unsupported ("不支持该打印机型号！": a USB
 // printer whose port names no catalogue model), Invalid (alignment values out of range, nothing sent), Failed
-// (the transport's text). The caller checks that a printer was chosen and asks the user to confirm first.
+// (the transport's text), Cancelled ("操作已取消。" before the command went out; after it,
+// "操作已取消，命令可能已发送到 打印机。", for alignment values "操作已取消，设置可能已发送到打印机。"). The caller
+// checks that a printer was chosen and asks the user to confirm first.
 namespace flow {
 
 struct MaintResult : Outcome
@@ -23,13 +25,14 @@ struct MaintResult : Outcome
 
 // Cleaning job: the first cleaning of a printer, or, with repeat, the repeated cleaning. Which one is due is the
 // caller's state: the cleaning page repeats after a successful job until another printer is chosen.
-MaintResult clean(const stPrinterInfo &printer, bool repeat);
+MaintResult clean(const stPrinterInfo &printer, bool repeat, const Cancel &cancel = {});
 
 // Step 1 of alignment: the printer prints its alignment page.
-MaintResult printAlignmentPage(const stPrinterInfo &printer);
+MaintResult printAlignmentPage(const stPrinterInfo &printer, const Cancel &cancel = {});
 
 // Step 2 of alignment: the seven values read off the printed page, each from -6 to 6 (rows 1 to 7). A value out
 // of range sends nothing (Invalid).
-MaintResult sendAlignmentValues(const stPrinterInfo &printer, const maint::AlignmentValues &values);
+MaintResult sendAlignmentValues(const stPrinterInfo &printer, const maint::AlignmentValues &values,
+                                const Cancel &cancel = {});
 
 } // namespace flow

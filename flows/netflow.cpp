@@ -7,6 +7,7 @@
 #include "device/UtilLog.h"
 #include "device/dov.h"
 #include "flows/codes.h"
+#include "flows/stop.h"
 
 #include <cstring>
 
@@ -254,7 +255,7 @@ stIPInfo netSettingsToSend(const stIPInfo &settings, bool lx)
     return out;
 }
 
-NetReadResult readNetwork(const stPrinterInfo &printer, const Progress &progress)
+NetReadResult readNetwork(const stPrinterInfo &printer, const Progress &progress, const Cancel &cancel)
 {
     Q_UNUSED(progress);
     NetReadResult result;
@@ -264,10 +265,19 @@ NetReadResult readNetwork(const stPrinterInfo &printer, const Progress &progress
     int vid = 0;
     int pid = 0;
     usbIds(printer, vid, pid);
-    return lxProductId(pid) ? readLx(vid, pid, printer.Port) : readLegacy(vid, pid, printer.Port);
+    const zorvex::CancelScope scope(cancel, c_iNetDeadlineMs);
+    result = lxProductId(pid) ? readLx(vid, pid, printer.Port) : readLegacy(vid, pid, printer.Port);
+    if (cancelRequested()) {
+        // Nothing of a cancelled read is to be shown.
+        const bool lx = result.lx;
+        result = NetReadResult();
+        result.outcome = cancelled();
+        result.lx = lx;
+    }
+    return result;
 }
 
-NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress)
+NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress, const Cancel &cancel)
 {
     Q_UNUSED(progress);
     NetWriteResult result;
@@ -289,6 +299,7 @@ NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress
         return result;
     }
 
+    const zorvex::CancelScope scope(cancel, c_iNetDeadlineMs);
     int mode = input.known.knownFor(input.printer) ? input.known.mode : -1;
     if (mode < 0) {
         if (lx) {
@@ -297,17 +308,27 @@ NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress
         } else {
             mode = legacyConnectMode(vid, pid, input.printer.Port);
         }
+        if (cancelRequested()) {
+            result.outcome = cancelled();
+            return result;
+        }
         if (mode < 0) {
             result.outcome = failed(utf8(c_szConnTypeFailed));
             return result;
         }
     }
     result.connectMode = mode;
+    if (cancelRequested()) {
+        result.outcome = cancelled();
+        return result;
+    }
 
     stIPInfo info = netSettingsToSend(input.settings, lx);
     info.iConnectMode = mode;
     result.outcome = lx ? lxWriteOutcome(info, vid, pid, input.printer.Port)
                         : legacyWriteOutcome(info, vid, pid, input.printer.Port);
+    if (cancelRequested())
+        result.outcome = cancelled(QString::fromUtf8(c_szCancelledAfterWrite));
     return result;
 }
 

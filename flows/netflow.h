@@ -66,7 +66,11 @@ struct NetReadResult
 
 // Reads the printer's settings: legacy: the connection-type query, then the settings query for that interface;
 // LX: the network information query, then the connect mode query. Refusals as checkNetworkPrinter(read).
-NetReadResult readNetwork(const stPrinterInfo &printer, const Progress &progress = {});
+// A cancel gives Cancelled ("操作已取消。"; nothing was changed). Whatever the printer does, a read or a write
+// ends within c_iNetDeadlineMs.
+NetReadResult readNetwork(const stPrinterInfo &printer, const Progress &progress = {}, const Cancel &cancel = {});
+
+constexpr int c_iNetDeadlineMs = 120000;
 
 struct NetWriteInput
 {
@@ -88,8 +92,9 @@ struct NetWriteResult
 // Writes the settings to the interface the printer is on. Refusals as checkNetworkPrinter(write), then the
 // address check (Invalid, nothing sent); when known does not belong to the printer, the connect mode is asked
 // first (legacy: connection-type query; LX: connect mode query). Ok only when the printer's answer to the
-// write is well-formed (LX: CRC, serial and return value 0).
-NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress = {});
+// write is well-formed (LX: CRC, serial and return value 0). A cancel before the write went out gives Cancelled
+// with "操作已取消。"; after it, "操作已取消，设置可能已发送到打印机。".
+NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress = {}, const Cancel &cancel = {});
 
 } // namespace flow
 

@@ -6,6 +6,7 @@
 #include "device/UtilLog.h"
 #include "device/dov.h"
 #include "flows/codes.h"
+#include "flows/stop.h"
 
 #include <QByteArray>
 
@@ -36,7 +37,7 @@ bool lookUpUsbPrinter(const stPrinterInfo &printer, int &vid, int &pid, Outcome 
 
 } // namespace
 
-NetSecReadResult readNetSecurity(const stPrinterInfo &printer)
+NetSecReadResult readNetSecurity(const stPrinterInfo &printer, const Cancel &cancel)
 {
     NetSecReadResult result;
     int vid = 0;
@@ -47,7 +48,14 @@ NetSecReadResult readNetSecurity(const stPrinterInfo &printer)
         static_cast<Outcome &>(result) = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
         return result;
     }
-    return readNetSecurityUsb(vid, pid, printer.Port);
+    const zorvex::CancelScope scope(cancel);
+    if (!cancelRequested())
+        result = readNetSecurityUsb(vid, pid, printer.Port);
+    if (cancelRequested()) {
+        result = NetSecReadResult();
+        static_cast<Outcome &>(result) = cancelled();
+    }
+    return result;
 }
 
 NetSecReadResult readNetSecurityUsb(int vid, int pid, const QString &port)
@@ -96,7 +104,7 @@ NetSecReadResult readNetSecurityUsb(int vid, int pid, const QString &port)
     return result;
 }
 
-Outcome writeNetSecurity(const stPrinterInfo &printer, int state)
+Outcome writeNetSecurity(const stPrinterInfo &printer, int state, const Cancel &cancel)
 {
     Outcome refusal;
     int vid = 0;
@@ -111,7 +119,11 @@ Outcome writeNetSecurity(const stPrinterInfo &printer, int state)
     }
     if (!zorvex::isK9LxProductId(pid))
         return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
-    return writeNetSecurityUsb(vid, pid, printer.Port, state == netsec::c_iStatusOn);
+    const zorvex::CancelScope scope(cancel);
+    if (cancelRequested())
+        return cancelled();
+    const Outcome written = writeNetSecurityUsb(vid, pid, printer.Port, state == netsec::c_iStatusOn);
+    return cancelRequested() ? cancelled(QString::fromUtf8(c_szCancelledAfterWrite)) : written;
 }
 
 Outcome writeNetSecurityUsb(int vid, int pid, const QString &port, bool on)

@@ -18,14 +18,16 @@ struct NetSecReadResult : Outcome
     stNetSec sec; // on success: iNetSecStatus 0 (off) or 1 (on)
 };
 
-NetSecReadResult readNetSecurity(const stPrinterInfo &printer);
+// A cancel gives Cancelled: "操作已取消。" for a read or a write not yet sent, "操作已取消，设置可能已发送到打印机。"
+// for a write that went out.
+NetSecReadResult readNetSecurity(const stPrinterInfo &printer, const Cancel &cancel = {});
 // The read exchange alone, for a printer that passed the checks (USB IDs from the catalogue, port its URI).
 NetSecReadResult readNetSecurityUsb(int vid, int pid, const QString &port);
 
 // Writes state: 1 switches the protection on (closes the printer's network), 0 switches it off. Any other value
 // is refused with "未知选项" (Invalid) after the model lookup and before the product-ID test, as the page
 // checks its selection.
-Outcome writeNetSecurity(const stPrinterInfo &printer, int state);
+Outcome writeNetSecurity(const stPrinterInfo &printer, int state, const Cancel &cancel = {});
 // The write exchange alone, for a printer that passed the checks: switch the protection on, or off.
 Outcome writeNetSecurityUsb(int vid, int pid, const QString &port, bool on);
 

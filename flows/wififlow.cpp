@@ -6,6 +6,7 @@
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
+#include "flows/stop.h"
 
 #include <algorithm>
 #include <cstring>
@@ -207,7 +208,7 @@ Outcome checkWifiJoin(const WifiInfo &network, const QString &password)
     return succeeded();
 }
 
-WifiScanResult wifiScan(const stPrinterInfo &printer, const Progress &progress)
+WifiScanResult wifiScan(const stPrinterInfo &printer, const Progress &progress, const Cancel &cancel)
 {
     const Outcome checked = checkWifiPrinter(printer);
     if (!checked.ok())
@@ -216,15 +217,23 @@ WifiScanResult wifiScan(const stPrinterInfo &printer, const Progress &progress)
     Outcome refusal;
     usbTarget(printer, t, refusal);
 
+    const zorvex::CancelScope scope(cancel, c_iWifiDeadlineMs);
     const bool lx = isLx(printer);
-    if (lx ? wifiusb::isOnEthernetLx(t) : wifiusb::isOnEthernet(t))
+    const bool onEthernet = lx ? wifiusb::isOnEthernetLx(t) : wifiusb::isOnEthernet(t);
+    if (cancelRequested())
+        return withOutcome<WifiScanResult>(cancelled());
+    if (onEthernet)
         return withOutcome<WifiScanResult>(unsupported(text(c_szOnEthernet)));
     zorvex::sleepMs(c_iScanDelayMs);
-    return lx ? wifiusb::scanLx(t, progress) : wifiusb::scanLegacy(t);
+    WifiScanResult r = lx ? wifiusb::scanLx(t, progress) : wifiusb::scanLegacy(t);
+    // A scan only reads: a cancel leaves nothing behind, and the list shown so far stays.
+    if (cancelRequested())
+        return withOutcome<WifiScanResult>(cancelled());
+    return r;
 }
 
 WifiJoinResult wifiJoin(const stPrinterInfo &printer, const WifiInfo &network, const QString &password,
-                        const Progress &progress)
+                        const Progress &progress, const Cancel &cancel)
 {
     Outcome checked = checkWifiPrinter(printer);
     if (checked.ok())
@@ -235,6 +244,9 @@ WifiJoinResult wifiJoin(const stPrinterInfo &printer, const WifiInfo &network, c
     Outcome refusal;
     usbTarget(printer, t, refusal);
 
+    const zorvex::CancelScope scope(cancel, c_iWifiDeadlineMs);
+    if (cancelRequested())
+        return withOutcome<WifiJoinResult>(cancelled());
     WIFI_LOG("Connecting to WiFi: SSID=%s, Encryption=%s", network.ssid.constData(), network.encryption.constData());
     return isLx(printer) ? wifiusb::joinLx(t, network, password, progress)
                          : wifiusb::joinLegacy(t, network, password, progress);
@@ -325,7 +337,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
     }
 
     bool finished = false;
-    for (int i = 0; i < c_iScanStateAttempts && !finished; ++i) {
+    for (int i = 0; i < c_iScanStateAttempts && !finished && !stopRequested(); ++i) {
         report(progress, counter(i + 1, c_iScanStateAttempts));
         zorvex::sleepMs(c_iScanDelayMs);
         WIFI_LOG("scan wifi progress[%d]", i);
@@ -394,6 +406,11 @@ WifiJoinResult joinLegacy(const Target &t, const WifiInfo &network, const QStrin
     const int hr = USBSendRecvData_3s(t.vid, t.pid, t.port, request.data(), int(request.size()), answer,
                                       int(sizeof(answer)), &received);
     WIFI_LOG("Finished to set WIFI info, hr= %d\n", hr);
+    if (cancelRequested()) {
+        // The configuration may have reached the printer (wifiJoin checked the token before it went out).
+        static_cast<Outcome &>(r) = cancelled(text(c_szCancelledWhileJoining));
+        return r;
+    }
     if (hr != USB_OK || received < c_iMinConfigAnswer) {
         static_cast<Outcome &>(r) = failed(transportFailure(text(c_szSendFailed).arg(hr), hr));
         return r;
@@ -409,7 +426,7 @@ WifiJoinResult joinLegacy(const Target &t, const WifiInfo &network, const QStrin
     report(progress, counter(0, c_iLegacyPollAttempts));
     zorvex::sleepMs(c_iLegacySettleMs);
     unsigned char query[sizeof(wifi::c_szStatusQuery)];
-    for (int i = 0; i < c_iLegacyPollAttempts; ++i) {
+    for (int i = 0; i < c_iLegacyPollAttempts && !stopRequested(); ++i) {
         report(progress, counter(i + 1, c_iLegacyPollAttempts));
         std::memcpy(query, wifi::c_szStatusQuery, sizeof(query));
         std::memset(answer, 0, sizeof(answer));
@@ -424,7 +441,9 @@ WifiJoinResult joinLegacy(const Target &t, const WifiInfo &network, const QStrin
         }
         zorvex::sleepMs(c_iLegacyPollDelayMs);
     }
-    static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+    // The polls stop; the printer goes on with the configuration it took.
+    static_cast<Outcome &>(r) =
+        cancelRequested() ? cancelled(text(c_szCancelledWhileJoining)) : failed(text(c_szConnectFailed));
     return r;
 }
 
@@ -441,6 +460,10 @@ WifiJoinResult joinLx(const Target &t, const WifiInfo &network, const QString &p
     DovExchange config(wifi::c_szDovSetWifi, c_iDovLargeBuffer, c_iDovLargeBuffer,
                        reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()));
     config.run(t);
+    if (cancelRequested()) {
+        static_cast<Outcome &>(r) = cancelled(text(c_szCancelledWhileJoining));
+        return r;
+    }
     // An answer that is missing or fails its check means the printer did not take the parameters.
     if (config.ret != USB_OK || !config.parse.CheckResult(size_t(config.received))) {
         static_cast<Outcome &>(r) = failed(transportFailure(text(c_szConnectFailed), config.ret));
@@ -448,7 +471,7 @@ WifiJoinResult joinLx(const Target &t, const WifiInfo &network, const QString &p
     }
 
     const unsigned char wifiPayload[] = {wifi::c_ucIfaceWifi};
-    for (int i = 0; i < c_iLxPollAttempts; ++i) {
+    for (int i = 0; i < c_iLxPollAttempts && !stopRequested(); ++i) {
         report(progress, counter(i + 1, c_iLxPollAttempts));
         zorvex::sleepMs(c_iLxPollDelayMs);
         WIFI_LOG("check connect progress[%d]", i);
@@ -474,7 +497,8 @@ WifiJoinResult joinLx(const Target &t, const WifiInfo &network, const QString &p
         }
         return r;
     }
-    static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+    static_cast<Outcome &>(r) =
+        cancelRequested() ? cancelled(text(c_szCancelledWhileJoining)) : failed(text(c_szConnectFailed));
     return r;
 }
 

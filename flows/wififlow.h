@@ -9,7 +9,10 @@
 #include <QVector>
 
 // Wireless scan and join of a USB printer, without widgets. Both run on any thread, wait only through
-// zorvex::sleepMs and end within bounded time; the wireless page and the command-line tool call them.
+// zorvex::sleepMs and end within bounded time (each within c_iWifiDeadlineMs, whatever the printer does); the
+// wireless page and the command-line tool call them. A cancel (of cancel or of an enclosing zorvex::CancelScope)
+// ends them within a fraction of a second: Cancelled, "操作已取消。", the list shown so far stays; a join
+// cancelled after the configuration went out says the printer may still be joining.
 //
 //     flow::WifiScanResult scan = flow::wifiScan(printer, progress);   // message: what to show (may be empty)
 //     if (scan.listed) list = scan.networks;                           // strongest first, unknown signal last
@@ -18,6 +21,9 @@
 // The network joined is the scanned record itself: its name bytes go to the printer exactly as the scan
 // reported them, whatever their encoding (wifi::displayName() gives a text to show for them).
 namespace flow {
+
+// Total deadline of a scan and of a join: a printer that stops answering ends the flow as a failure by then.
+constexpr int c_iWifiDeadlineMs = 120000;
 
 // Result of a scan. listed: the printer answered and its answer was read, so networks replaces the list shown
 // so far (it may be empty: nothing found). Not listed: the list shown so far stays.
@@ -41,12 +47,12 @@ Outcome checkWifiJoin(const WifiInfo &network, const QString &password);
 
 // Printer checks, the Ethernet test (a printer on Ethernet is refused), one second for the printer to settle,
 // then the scan of the printer's family. progress gets "n/20" while an LX printer scans.
-WifiScanResult wifiScan(const stPrinterInfo &printer, const Progress &progress = {});
+WifiScanResult wifiScan(const stPrinterInfo &printer, const Progress &progress = {}, const Cancel &cancel = {});
 
 // Printer and request checks, then the configuration of the printer's family and the polling of its status
 // until it joined, failed or gave up. progress gets "n/50" (legacy) or "n/15" (LX) for each status query.
 WifiJoinResult wifiJoin(const stPrinterInfo &printer, const WifiInfo &network, const QString &password,
-                        const Progress &progress = {});
+                        const Progress &progress = {}, const Cancel &cancel = {});
 
 // The exchanges of each family, for a printer that already passed the checks above.
 namespace wifiusb {

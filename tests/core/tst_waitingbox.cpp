@@ -1,10 +1,12 @@
 // The waiting box that pages show while a flow runs on a worker.
+#include "core/clock.h"
 #include "core/waitingbox.h"
 #include "tests/support/stallmeter.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QtTest>
 
@@ -26,8 +28,8 @@ class TestWaitingBox : public QObject
     Q_OBJECT
 
 private slots:
-    // The worker holds for a while; the GUI thread keeps ticking, the box is modal and shows the progress, Escape
-    // and close leave it open, and the flow's result comes back once the box has closed.
+    // The worker holds for a while; the GUI thread keeps ticking, the box is modal and shows the progress and the
+    // time spent, and the flow's result comes back once the box has closed.
     void guiAnswersWhileTheFlowRuns()
     {
         QWidget page;
@@ -38,12 +40,9 @@ private slots:
         QTimer::singleShot(50, [&]() {
             WaitingBox *box = activeWaitingBox();
             QVERIFY(box);
-            QTest::keyClick(box, Qt::Key_Escape);
-            box->close();
-            QCoreApplication::processEvents();
-            stayedOpen = activeWaitingBox() == box && box->isVisible();
-            QTimer::singleShot(250, [&, box]() {
-                seenTexts << box->text();
+            stayedOpen = box->isVisible();
+            QTimer::singleShot(1250, [&, box]() {
+                seenTexts << box->text() << box->elapsedText();
                 release = true;
             });
         });
@@ -57,13 +56,93 @@ private slots:
         });
 
         QVERIFY(stayedOpen);
-        QCOMPARE(seenTexts, QStringList{QStringLiteral("读取中  1/3")});
+        QCOMPARE(seenTexts, (QStringList{QStringLiteral("读取中  1/3"), QStringLiteral("已用时 1 秒")}));
         QVERIFY(result.has_value());
         QCOMPARE(*result, 42);
         QVERIFY2(meter.largestGapMs() < 250, qPrintable(QString::number(meter.largestGapMs())));
         QVERIFY(meter.ticks() >= 5);
         QVERIFY(!activeWaitingBox());
         QVERIFY(page.findChildren<WaitingBox *>().isEmpty());
+    }
+
+    // The 取消 button, Escape and the box's close button cancel the flow: its waits end at once, the box closes
+    // within a fraction of a second and the flow's own (cancelled) result comes back. A flow that does not
+    // stop is given up after the grace time: the box closes and the late result is dropped.
+    void cancelControls_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("flowStops");
+        QTest::newRow("button") << "button" << true;
+        QTest::newRow("Escape") << "escape" << true;
+        QTest::newRow("close button") << "close" << true;
+        QTest::newRow("flow that does not stop") << "button" << false;
+    }
+    void cancelControls()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, flowStops);
+        QWidget page;
+        page.show();
+        QElapsedTimer sincePress;
+        qint64 closedAfter = -1;
+        QString cancellingText;
+        std::atomic<bool> release{false};
+        QTimer::singleShot(100, [&]() {
+            WaitingBox *box = activeWaitingBox();
+            QVERIFY(box);
+            sincePress.start();
+            if (control == "button")
+                QTest::mouseClick(box->findChild<QPushButton *>("buttonCancel"), Qt::LeftButton);
+            else if (control == "escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+            cancellingText = box->elapsedText();
+        });
+        const std::optional<int> result =
+            RunFlow<int>(&page, QStringLiteral("连接中"), [&release, flowStops](auto, const zorvex::CancelToken &c) {
+                if (flowStops) {
+                    zorvex::sleepMs(30000); // a poll interval: ends at the cancel
+                    return c.isCancelled() ? -1 : 1;
+                }
+                while (!release)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return 1;
+            });
+        closedAfter = sincePress.elapsed();
+        release = true;
+        QVERIFY(!activeWaitingBox());
+        QCOMPARE(cancellingText, QStringLiteral("正在取消…"));
+        if (flowStops) {
+            QCOMPARE(result.value_or(0), -1);
+            QVERIFY2(closedAfter < 250, qPrintable(QString::number(closedAfter)));
+        } else {
+            QVERIFY(!result.has_value());
+            QVERIFY2(closedAfter >= WaitingBox::c_iCancelGraceMs && closedAfter < 1000,
+                     qPrintable(QString::number(closedAfter)));
+        }
+        QThreadPool::globalInstance()->waitForDone(5000);
+    }
+
+    // Flows that do not take the token still run under it: their waits end at the cancel.
+    void flowWithoutTheTokenRunsUnderIt()
+    {
+        QWidget page;
+        page.show();
+        QTimer::singleShot(100, []() { WaitingBox::cancelAll(); });
+        QElapsedTimer t;
+        t.start();
+        std::atomic<bool> sawCancel{false};
+        const std::optional<bool> result = RunFlow<bool>(&page, QStringLiteral("x"), [&sawCancel](auto) {
+            zorvex::sleepMs(30000);
+            sawCancel = zorvex::CancelScope::cancelled();
+            return true;
+        });
+        // cancelAll is the way out of the program: the result is dropped, and the box went with the flow.
+        QVERIFY(!result.has_value());
+        QVERIFY(sawCancel);
+        QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!WaitingBox::anyOpen());
     }
 
     // A flow that has ended before the box would show returns at once.

@@ -28,7 +28,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <QPointer>
+
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace responsiveness {
@@ -219,6 +222,68 @@ inline Measurement logFetch(sim::Testbed &tb)
         m.boxes.isEmpty() ? QStringLiteral("fetched after %1 status answers").arg(s.statusRequests) : lastBox(m);
     tb.unplug(p);
     return m;
+}
+
+// The time from a press of the waiting box's 取消 button, pressAfterMs after the click, until the box has
+// closed; the page's message boxes are answered. flow: "wifi join" (wrong password, real poll waits), "wifi
+// scan" or "log fetch" (packing that goes on). -1 when the box had closed before the press.
+inline qint64 cancelLatency(sim::Testbed &tb, const QString &flow, int pressAfterMs)
+{
+    sim::Printer &p = flow == QLatin1String("log fetch")
+                          ? onePrinter(tb, 0, 0, "RESPLOG", "QV K9-1", "usb://Zorvex/K9-1?serial=RESPLOG")
+                          : wifiPrinter(tb);
+    std::unique_ptr<QWidget> page;
+    QAbstractButton *start = nullptr;
+    if (flow == QLatin1String("log fetch")) {
+        QDir().mkpath(zorvex::installPrefix() + QStringLiteral("auditlog"));
+        QDir().mkpath(zorvex::auditDatabaseDirs().at(0));
+        p.state<sim::LogsState>().packingPolls = 1000;
+        auto *audit = new AuditForm;
+        page.reset(audit);
+        audit->show();
+        audit->InitForm();
+        start = buttonWithText(*audit, "读取/刷新");
+    } else {
+        auto *wifi = new WifiConfForm;
+        page.reset(wifi);
+        wifi->show();
+        wifi->InitForm();
+        if (flow == QLatin1String("wifi join")) {
+            measureClick(child<QPushButton>(*wifi, "buttonGet"));
+            auto *networks = child<QComboBox>(*wifi, "comboBoxWifi");
+            networks->setCurrentIndex(networks->findText(QStringLiteral("HomeNet")));
+            child<QLineEdit>(*wifi, "lineEditPassword")->setText(QStringLiteral("not-the-password"));
+            start = child<QPushButton>(*wifi, "buttonSet");
+        } else {
+            start = child<QPushButton>(*wifi, "buttonGet");
+        }
+    }
+    testsupport::MessageBoxAnswerer answerer;
+    QElapsedTimer sincePress;
+    QPointer<WaitingBox> box;
+    qint64 latency = -1;
+    QTimer press;
+    press.setSingleShot(true);
+    QObject::connect(&press, &QTimer::timeout, [&]() {
+        box = qobject_cast<WaitingBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        sincePress.start();
+        child<QPushButton>(*box, "buttonCancel")->click();
+    });
+    // Notes the moment the box is gone (checked every millisecond on the GUI thread).
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&]() {
+        if (sincePress.isValid() && latency < 0 && (box.isNull() || !box->isVisible()))
+            latency = sincePress.elapsed();
+    });
+    watch.start(1);
+    press.start(pressAfterMs);
+    start->click();
+    if (sincePress.isValid() && latency < 0)
+        latency = sincePress.elapsed();
+    tb.unplug(p);
+    return latency;
 }
 
 struct Scenario
