@@ -217,6 +217,8 @@ QList<QByteArray> entriesOf(int fd)
 {
     QList<QByteArray> names;
     if (DIR *dir = ::fdopendir(::dup(fd))) {
+        // The copy shares its reading position with fd: start from the first entry, whoever read before.
+        ::rewinddir(dir);
         while (struct dirent *entry = ::readdir(dir)) {
             const QByteArray n(entry->d_name);
             if (n != "." && n != "..")

@@ -57,9 +57,16 @@ class TestCancelUsb : public QObject
 {
     Q_OBJECT
     sim::Testbed m_tb;
+    QTemporaryDir m_tmp; // the fetch's other bases, so that only this program's directories are seen there
 
 private slots:
-    void initTestCase() { QVERIFY(sim::Testbed::preloadActive()); }
+    void initTestCase()
+    {
+        QVERIFY(sim::Testbed::preloadActive());
+        QVERIFY(m_tmp.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_tmp.path()));
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    }
     void init()
     {
         testsupport::freshInstallPrefix();
@@ -131,7 +138,7 @@ private slots:
                 run = [info](const flow::Cancel &c) { return flow::Outcome(flow::wifiScan(info, {}, c)); };
             else
                 run = [info, network](const flow::Cancel &c) {
-                    return flow::Outcome(flow::wifiJoin(info, network, QStringLiteral("secret"), {}, c));
+                    return flow::Outcome(flow::wifiJoin(info, network, QStringLiteral("secret-pass"), {}, c));
                 };
         } else if (flow == "read" || flow == "write" || flow == "clean" || flow == "align") {
             printer = &m_tb.attach(c_vid, 0xA5, "CNET1");

@@ -283,8 +283,8 @@ private slots:
                  qPrintable(shown.join('|')));
     }
 
-    // The page goes away while a join polls: its slot returns without touching it, the flow ends on its worker
-    // and gives the printer back, and its late outcome is shown nowhere.
+    // The page goes away while a join polls: its slot returns without touching it, the flow (which nobody waits
+    // for any more) is cancelled, its polls stop, it gives the printer back, and its outcome is shown nowhere.
     void pageDestroyedDuringAJoin()
     {
         sim::Printer &p = legacyPrinter();
@@ -309,7 +309,8 @@ private slots:
         zorvex::setSleepFunction(previous);
         QCoreApplication::processEvents();
         QCOMPARE(answerer.texts(), QStringList());
-        QVERIFY(p.state<sim::WifiState>().joined); // the flow ran to its end
+        QCOMPARE(p.state<sim::WifiState>().configurations, 1);
+        QVERIFY(p.state<sim::WifiState>().statusQueries < 4); // the polls stopped at the cancel
         checkGivenBack(p);
     }
 
