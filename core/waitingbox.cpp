@@ -48,6 +48,8 @@ WaitingBox::WaitingBox(const QString &text, QWidget *parent, const zorvex::Cance
 {
     setObjectName(QStringLiteral("WaitingBox"));
     setWindowTitle(QString::fromUtf8(msg::c_szAppTitle));
+    // It carries the same title as a message box; the role tells the two apart for tools driving the window.
+    setWindowRole(QStringLiteral("waiting"));
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) &
                    ~Qt::WindowContextHelpButtonHint);
     setModal(true);

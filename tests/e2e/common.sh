@@ -48,16 +48,15 @@ e2e_stop() {
     e2e_finish
     trap - EXIT
 }
-# Waits (at most $1 seconds) until the waiting box of a running flow has closed: the tool's only window without
-# buttons, one line of text, far lower than any message box.
+# Waits (at most $1 seconds) until the waiting box of a running flow has closed (the window whose role is
+# "waiting").
 e2e_wait_flow_end() {
     local deadline=$((SECONDS + $1)) w busy
     while [ $SECONDS -lt $deadline ]; do
         busy=
         for w in $(e2e_windows); do
             [ "$w" = "$E2E_WIN" ] && continue
-            eval "$(xdotool getwindowgeometry --shell "$w")"
-            [ "$HEIGHT" -lt 80 ] && busy=1
+            xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"waiting"' && busy=1
         done
         [ -z "$busy" ] && return 0
         sleep 0.2
