@@ -1,12 +1,11 @@
 #include "cli/command.h"
 
 #include "core/outputfile.h"
-#include "core/printable.h"
+#include "flows/logexport.h"
 #include "flows/logflow.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace cli {
 
@@ -84,43 +83,13 @@ Reply show(Context &ctx)
     return r;
 }
 
-QByteArray csvField(const QString &value)
-{
-    // Fields come from the printer: none may reach a spreadsheet as a formula.
-    QByteArray bytes = zorvex::neutralizeFormula(value).toUtf8();
-    if (bytes.contains(',') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r')) {
-        bytes.replace('"', "\"\"");
-        bytes = '"' + bytes + '"';
-    }
-    return bytes;
-}
-
-QByteArray csvLine(const QStringList &values)
-{
-    QByteArray line;
-    for (int i = 0; i < values.size(); ++i) {
-        if (i)
-            line += ',';
-        line += csvField(values.at(i));
-    }
-    return line + "\r\n";
-}
-
-QByteArray jsonRecord(const QStringList &columns, const QStringList &values)
-{
-    QJsonObject o;
-    for (int i = 0; i < columns.size() && i < values.size(); ++i)
-        o.insert(columns.at(i), values.at(i));
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
 Reply exportRecords(Context &ctx)
 {
     flow::LogKind kind;
     if (!parseKind(ctx, kind))
         return usageError(QStringLiteral("--kind must be print or fault"));
-    const QString format = ctx.parser.value(QStringLiteral("format"));
-    if (format != QLatin1String("csv") && format != QLatin1String("json"))
+    flow::LogExportFormat format;
+    if (!flow::logExportFormatOf(ctx.parser.value(QStringLiteral("format")), format))
         return usageError(QStringLiteral("--format must be csv or json"));
     const QString path = ctx.parser.value(QStringLiteral("output"));
     if (path.isEmpty() && ctx.json)
@@ -130,37 +99,20 @@ Reply exportRecords(Context &ctx)
     zorvex::OutputFile file(path);
     if (!path.isEmpty() && !file.open())
         return fileFailure(file);
-    bool writeFailed = false;
-    auto write = [&](const QByteArray &bytes) {
-        if (path.isEmpty())
-            writeFailed = !ctx.console.write(bytes);
-        else
-            writeFailed = !file.write(bytes);
-        return !writeFailed;
-    };
-
-    const QStringList columns = flow::logExportColumns(kind);
-    const bool csv = format == QLatin1String("csv");
-    write(csv ? csvLine(columns) : QByteArray("[\n"));
-    bool first = true;
-    const flow::LogExportResult result = flow::exportLogs(ctx.printer.Name, kind, [&](const QStringList &values) {
-        QByteArray bytes = csv ? csvLine(values) : jsonRecord(columns, values);
-        if (!csv) {
-            bytes.prepend(first ? "  " : ",\n  ");
-            first = false;
-        }
-        return write(bytes);
-    });
-    if (!csv && !writeFailed)
-        write(first ? QByteArray("]\n") : QByteArray("\n]\n"));
+    flow::LogExportResult result =
+        flow::writeLogExport(ctx.printer.Name, kind, format, [&](const QByteArray &bytes) {
+            return path.isEmpty() ? ctx.console.write(bytes) : file.write(bytes);
+        });
+    // A failed write stops the export with an outcome of its own; the database's failures carry their text.
+    const bool writeFailed = result.outcome.status == flow::Status::Failed && result.outcome.message.isEmpty();
 
     if (path.isEmpty()) {
         // Standard output: a failed write or flush is reported by the tool when it ends.
-        Reply r = replyOf(result.outcome);
+        Reply r = replyOf(writeFailed ? flow::succeeded() : result.outcome);
         r.data.insert(QStringLiteral("records"), double(result.records));
         return r;
     }
-    if (!result.outcome.ok()) {
+    if (!result.outcome.ok() && !writeFailed) {
         file.discard();
         return replyOf(result.outcome);
     }

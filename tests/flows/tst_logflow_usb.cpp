@@ -9,6 +9,7 @@
 #include "audit/log_fetch.h"
 #include "core/paths.h"
 #include "device/UtilLog.h"
+#include "flows/logexport.h"
 #include "flows/logflow.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/testprefix.h"
@@ -786,6 +787,102 @@ private slots:
                              [](const QStringList &) { return true; });
         QVERIFY(r.outcome.ok());
         QCOMPARE(r.records, 0);
+    }
+
+    // The file the page and the command-line tool write: CSV quoted where a value needs it and JSON that parses
+    // back, both oldest record first; a writer that fails, or a file that cannot be made, fails the export and
+    // leaves the name as it was.
+    void exportFiles()
+    {
+        const QString name = QStringLiteral("Export file");
+        {
+            QTemporaryDir dir;
+            QFile log(dir.filePath("p.log"));
+            QVERIFY(log.open(QIODevice::WriteOnly));
+            log.write(QByteArray::fromStdString(
+                          sim::printLogLine(1, 1650000001, 1650000001, "li,\"na\"", "PC-01", "a.txt", 2, 1, 0)) +
+                      "\n");
+            log.write(QByteArray::fromStdString(
+                          sim::printLogLine(2, 1650000002, 1650000002, "王芳", "研发部", "b.doc", 1, 1, 1)) +
+                      "\n");
+            log.close();
+            audit::logdata db(name.toStdString());
+            QVERIFY(db.init());
+            QVERIFY(db.print_append(log.fileName().toStdString()));
+        }
+        QTemporaryDir out;
+        const QString csvPath = out.filePath("print.csv");
+        flow::LogExportResult r =
+            flow::exportLogsToFile(name, flow::LogKind::Print, flow::LogExportFormat::Csv, csvPath);
+        QVERIFY2(r.outcome.ok(), qPrintable(r.outcome.message));
+        QCOMPARE(r.records, 2);
+        QFile csv(csvPath);
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csv.readAll().split('\n');
+        QCOMPARE(lines.size(), 4); // header, two records, nothing after the last CRLF
+        QCOMPARE(lines.at(0), flow::logExportColumns(flow::LogKind::Print).join(',').toUtf8() + "\r");
+        QVERIFY2(lines.at(1).contains(",\"li,\"\"na\"\"\",PC-01,a.txt\r"), lines.at(1).constData());
+        QVERIFY(lines.at(2).startsWith("2,") && lines.at(2).contains(QString("王芳,研发部,b.doc").toUtf8()));
+        QVERIFY(lines.at(3).isEmpty());
+
+        const QString jsonPath = out.filePath("print.json");
+        r = flow::exportLogsToFile(name, flow::LogKind::Print, flow::LogExportFormat::Json, jsonPath);
+        QVERIFY(r.outcome.ok());
+        QFile json(jsonPath);
+        QVERIFY(json.open(QIODevice::ReadOnly));
+        QJsonParseError error;
+        const QJsonArray records = QJsonDocument::fromJson(json.readAll(), &error).array();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.at(0).toObject().value("UserName").toString(), QStringLiteral("li,\"na\""));
+        QCOMPARE(records.at(1).toObject().value("HostName").toString(), QStringLiteral("研发部"));
+
+        // Nothing stored: a header line only, and an empty array.
+        QByteArray bytes;
+        const auto collect = [&bytes](const QByteArray &b) {
+            bytes += b;
+            return true;
+        };
+        r = flow::writeLogExport(QStringLiteral("Never fetched"), flow::LogKind::Fault, flow::LogExportFormat::Csv,
+                                 collect);
+        QVERIFY(r.outcome.ok());
+        QCOMPARE(bytes, flow::logExportColumns(flow::LogKind::Fault).join(',').toUtf8() + "\r\n");
+        bytes.clear();
+        flow::writeLogExport(QStringLiteral("Never fetched"), flow::LogKind::Fault, flow::LogExportFormat::Json,
+                             collect);
+        QCOMPARE(bytes, QByteArray("[\n]\n"));
+
+        // A writer that gives up after the header: failed, with no message of its own, and no record after it.
+        int writes = 0;
+        r = flow::writeLogExport(name, flow::LogKind::Print, flow::LogExportFormat::Csv,
+                                 [&writes](const QByteArray &) { return ++writes < 2; });
+        QCOMPARE(r.outcome.status, flow::Status::Failed);
+        QVERIFY(r.outcome.message.isEmpty());
+        QCOMPARE(writes, 2);
+
+        // A file that cannot be made: the message names it.
+        const QString missing = out.filePath("no-such-dir/print.csv");
+        r = flow::exportLogsToFile(name, flow::LogKind::Print, flow::LogExportFormat::Csv, missing);
+        QCOMPARE(r.outcome.status, flow::Status::Failed);
+        QVERIFY2(r.outcome.message.contains(missing), qPrintable(r.outcome.message));
+        QVERIFY(!QFile::exists(missing));
+
+        // A link planted at the name is refused; the file it points to stays as it was.
+        const QString victim = out.filePath("victim.txt");
+        QFile victimFile(victim);
+        QVERIFY(victimFile.open(QIODevice::WriteOnly) && victimFile.write("keep") == 4);
+        victimFile.close();
+        const QString link = out.filePath("link.csv");
+        QVERIFY(QFile::link(victim, link));
+        r = flow::exportLogsToFile(name, flow::LogKind::Print, flow::LogExportFormat::Csv, link);
+        QCOMPARE(r.outcome.status, flow::Status::Failed);
+        QVERIFY2(r.outcome.message.contains(link), qPrintable(r.outcome.message));
+        QVERIFY(victimFile.open(QIODevice::ReadOnly));
+        QCOMPARE(victimFile.readAll(), QByteArray("keep"));
+
+        flow::LogExportFormat format;
+        QVERIFY(flow::logExportFormatOf("json", format) && format == flow::LogExportFormat::Json);
+        QVERIFY(!flow::logExportFormatOf("CSV", format));
     }
 };
 
