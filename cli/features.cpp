@@ -3,6 +3,7 @@
 #include "core/models.h"
 #include "flows/logflow.h"
 #include "flows/netflow.h"
+#include "flows/netsecflow.h"
 #include "flows/watermarkflow.h"
 #include "flows/wififlow.h"
 
@@ -23,7 +24,7 @@ QStringList supportedFeatures(const stPrinterInfo &printer)
     // Cleaning and alignment reach a network printer by UDP at its address.
     if (known || !usb)
         features << QStringLiteral("clean") << QStringLiteral("align");
-    if (known && zorvex::isK9LxProductId(pid))
+    if (flow::checkNetSecPrinter(printer).ok())
         features << QStringLiteral("netsec");
     if (flow::checkLogPrinter(printer).ok())
         features << QStringLiteral("logs");

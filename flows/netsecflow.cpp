@@ -21,21 +21,34 @@ const char *const c_szLogSource = "../netsecurityform";
 #define NETSEC_LOG(...) WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, __VA_ARGS__)
 
 // The connection and model checks both flows start with; on success vid and pid are set. The product-ID test is
-// left to the caller, since the write checks its selection in between.
+// left to the caller, since the write checks its selection in between. A port naming no catalogue model leaves
+// the IDs at 0, as the log fetch does: such a printer is of the kind served (product ID 0), addressed as
+// vendor 0, product 0.
 bool lookUpUsbPrinter(const stPrinterInfo &printer, int &vid, int &pid, Outcome &refusal)
 {
     if (printer.ConnectType != c_iConnectUsb) {
         refusal = unsupported(QString::fromUtf8(msg::c_szSelectUsbPrinter));
         return false;
     }
-    if (!zorvex::findPrinterVidPid(printer.Port, vid, pid)) {
-        refusal = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
-        return false;
-    }
+    vid = 0;
+    pid = 0;
+    zorvex::findPrinterVidPid(printer.Port, vid, pid);
     return true;
 }
 
 } // namespace
+
+Outcome checkNetSecPrinter(const stPrinterInfo &printer)
+{
+    Outcome refusal;
+    int vid = 0;
+    int pid = 0;
+    if (!lookUpUsbPrinter(printer, vid, pid, refusal))
+        return refusal;
+    if (!zorvex::isK9LxProductId(pid))
+        return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+    return succeeded();
+}
 
 NetSecReadResult readNetSecurity(const stPrinterInfo &printer, const Cancel &cancel)
 {

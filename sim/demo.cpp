@@ -2,6 +2,7 @@
 
 #include "sim/cmd_logs.h"
 #include "sim/cmd_net.h"
+#include "sim/cmd_netsec.h"
 #include "sim/printer.h"
 
 #include <ctime>
@@ -10,7 +11,7 @@ namespace sim {
 
 std::vector<DemoPrinter> demoUsbPrinters()
 {
-    return {{0x2C7E, 0xA5, "SIM101A"}, {0x2C7E, 0xAC, "SIM108A"}};
+    return {{0x2C7E, 0xA5, "SIM101A"}, {0x2C7E, 0xAC, "SIM108A"}, {0x0000, 0x0000, c_szLabUnitSerial}};
 }
 
 void setUpDemoPrinter(Printer &printer)
@@ -29,24 +30,33 @@ void setUpDemoPrinter(Printer &printer)
     net.wifi.dns1 = "114.114.114.114";
     net.wifi.dns2 = "8.8.8.8";
 
+    // Enough records on the laboratory unit for the log page's paging to matter.
+    const bool lab = printer.serial() == c_szLabUnitSerial;
+    const int printCount = lab ? 360 : 24;
+    const int faultCount = lab ? 85 : 6;
+    if (lab)
+        printer.state<NetSecState>().state = 1;
+
     LogsState &logs = printer.state<LogsState>();
     logs.packingPolls = 2;
-    const long start = static_cast<long>(std::time(nullptr)) - 86400 * 3;
-    const char *users[] = {"zhangwei", "李娜", "admin", "王芳"};
+    const long start = static_cast<long>(std::time(nullptr)) - 86400L * (lab ? 40 : 3);
+    const char *users[] = {"zhangwei", "李娜", "admin", "王芳", "chenjie"};
     const char *hosts[] = {"PC-FINANCE", "研发部-02", "LAPTOP-7"};
-    const char *files[] = {"季度报告.pdf", "invoice_0912.docx", "会议纪要.txt", "poster.png", "合同草案.doc"};
-    for (int i = 0; i < 24; ++i) {
-        const long t = start + i * 3100;
-        logs.printRecords.push_back(printLogLine(i + 1, t, t - 20, users[i % 4], hosts[i % 3], files[i % 5], 1 + i % 7,
-                                                 1 + i % 2, i % 9 ? 0 : 1));
+    const char *files[] = {"季度报告.pdf", "invoice_0912.docx", "会议纪要.txt",
+                           "poster.png",   "合同草案.doc",      "budget, v2.xlsx"};
+    for (int i = 0; i < printCount; ++i) {
+        const long t = start + i * 3100L * (lab ? 3 : 1);
+        logs.printRecords.push_back(printLogLine(i + 1, t, t - 20, users[i % 5], hosts[i % 3], files[i % 6], 1 + i % 7,
+                                                 1 + i % 2, i % 9 ? 0 : 1 + i % 2));
     }
     const char *faults[] = {"卡纸", "缺纸", "碳粉不足", "前盖打开"};
-    for (int i = 0; i < 6; ++i) {
-        const long t = start + i * 9000 + 500;
-        // An unhandled fault has no handling time yet.
-        logs.faultRecords.push_back(faultLogLine(i + 1, t, i < 4 ? t - 5 : 0, faults[i % 4],
-                                                 i < 4 ? "已处理" : "未处理", t - 60, users[i % 4], hosts[i % 3],
-                                                 files[i % 5], 2, 1));
+    for (int i = 0; i < faultCount; ++i) {
+        const long t = start + i * 9000L * (lab ? 4 : 1) + 500;
+        // The latest faults are not handled yet and have no handling time.
+        const bool handled = i < faultCount - 2;
+        logs.faultRecords.push_back(faultLogLine(i + 1, t, handled ? t - 5 : 0, faults[i % 4],
+                                                 handled ? "已处理" : "未处理", t - 60, users[i % 5], hosts[i % 3],
+                                                 files[i % 6], 2, 1));
     }
 }
 

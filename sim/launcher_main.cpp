@@ -3,15 +3,16 @@
 //     zorvex-sim-run [--demo] [--printer VID:PID:SERIAL]... [--file SERIAL:REMOTE=LOCAL]... [--journal FILE]
 //                    [--refuse-net-writes SERIAL]... [--] PROGRAM [ARGS...]
 //
-// VID and PID are hexadecimal. Without --printer the demo printers are attached (TQ-101 "SIM101A" and
-// TQ-108 "SIM108A", as in packaging/demo-printerlist.ini). --demo gives them lived-in state (network
-// settings, wireless networks, logs) and adds a network printer on 127.0.0.1 port 9300. --file stores the
+// VID and PID are hexadecimal. Without --printer the demo printers are attached (TQ-101 "SIM101A", TQ-108
+// "SIM108A" and the laboratory unit "SIMLAB1" outside the catalogue, as in packaging/demo-printerlist.ini).
+// --demo gives them lived-in state (network settings, wireless networks, logs, the laboratory unit's network
+// security) and adds a network printer on 127.0.0.1 port 9300. --file stores the
 // local file LOCAL on the printer with that serial under the path REMOTE, for downloads. --journal writes,
 // when the program has ended, every request the printers received, one per line: the serial (or "udp") and
 // the bytes in hexadecimal. --refuse-net-writes makes the LX printer with that serial answer every network
 // settings write with return value 1 (it keeps its settings), as a printer that refuses them. The program runs
-// as a child under the umockdev preload; its exit status is returned (128 + signal number when a signal ended
-// it).
+// as a child under the umockdev preload (with ASAN_OPTIONS extended so that a sanitizer build accepts the
+// preload); its exit status is returned (128 + signal number when a signal ended it).
 #include "sim/cmd_net.h"
 #include "sim/demo.h"
 #include "sim/printer.h"
@@ -33,6 +34,7 @@
 namespace {
 
 constexpr const char *c_preload = "libumockdev-preload.so.0";
+constexpr const char *c_asanLinkOrder = "verify_asan_link_order=0";
 constexpr int c_exitUsage = 2;
 constexpr int c_exitCannotStart = 127;
 constexpr int c_signalExitBase = 128;
@@ -223,6 +225,12 @@ int main(int argc, char **argv)
     }
     if (s_child == 0) {
         setenv("LD_PRELOAD", preload.c_str(), 1);
+        // A program built with AddressSanitizer refuses to start when another library is preloaded before the
+        // sanitizer's runtime, as the umockdev preload is; tell the runtime that this order is intended.
+        std::string asan = c_asanLinkOrder;
+        if (const char *old = std::getenv("ASAN_OPTIONS"); old && *old)
+            asan = std::string(old) + ":" + asan;
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
         execvp(argv[i], argv + i);
         std::fprintf(stderr, "zorvex-sim-run: cannot start %s: %s\n", argv[i], std::strerror(errno));
         _exit(c_exitCannotStart);

@@ -398,7 +398,8 @@ private slots:
                                      << "Office" << QJsonValue(true)
                                      << QStringList{"network", "wifi", "clean", "align"};
         QTest::newRow("unknown IDs") << "facts alpha"
-                                     << "Secure" << QJsonValue() << QStringList{"logs", "watermark", "identity"};
+                                     << "Secure" << QJsonValue()
+                                     << QStringList{"netsec", "logs", "watermark", "identity"};
         QTest::newRow("network printer") << "facts alpha"
                                          << "Lobby" << QJsonValue(true) << QStringList{"clean", "align"};
         QTest::newRow("USB absent") << "facts beta"

@@ -39,6 +39,7 @@ const QMap<QString, QString> c_changingOrInvalid = {
     {"watermark use none", "changed"},
     {"watermark remove", "changed"},
     {"identity set", "changed"},
+    {"netsec off lab unit", "changed"},
     {"clean", "changed"},
     {"clean repeat", "changed"},
     {"clean network printer", "changed"},
@@ -100,7 +101,7 @@ const QList<Call> &jsonCalls()
          {}},
         {"network set bad mode", {"network", "set", "-p", "TQ-101-USB", "--mode", "auto"}, 2, {}, nullptr, {}},
         {"network show model outside the catalogue",
-         {"network", "show", "-p", "Other-USB"},
+         {"network", "show", "-p", "Lab-Unit-USB"},
          3,
          {},
          "不支持该打印机型号！",
@@ -186,15 +187,20 @@ const QList<Call> &jsonCalls()
          nullptr,
          {}},
         {"watermark edit", {"watermark", "edit", "机密", "--size", "80"}, 0, {}, "", {"definitions"}},
-        {"watermark use", {"watermark", "use", "-p", "Other-USB", "机密"}, 0, {}, "设置成功！", {}},
+        {"watermark use", {"watermark", "use", "-p", "Lab-Unit-USB", "机密"}, 0, {}, "设置成功！", {}},
         {"watermark use catalogue model",
          {"watermark", "use", "-p", "TQ-101-USB", "机密"},
          3,
          {},
          "不支持该打印机型号！",
          {}},
-        {"watermark use without name", {"watermark", "use", "-p", "Other-USB"}, 2, {}, nullptr, {}},
-        {"watermark list with choice", {"watermark", "list", "-p", "Other-USB"}, 0, {}, "", {"definitions", "choice"}},
+        {"watermark use without name", {"watermark", "use", "-p", "Lab-Unit-USB"}, 2, {}, nullptr, {}},
+        {"watermark list with choice",
+         {"watermark", "list", "-p", "Lab-Unit-USB"},
+         0,
+         {},
+         "",
+         {"definitions", "choice"}},
         {"watermark remove in use",
          {"watermark", "remove", "机密"},
          2,
@@ -202,7 +208,7 @@ const QList<Call> &jsonCalls()
          "一台或多台打印机正在使用该水印方案，无法删除",
          {}},
         {"watermark preview", {"watermark", "preview", "机密", "-o", "@/preview.png"}, 0, {}, "", {"file"}},
-        {"watermark use none", {"watermark", "use", "-p", "Other-USB", "--none"}, 0, {}, "设置成功！", {}},
+        {"watermark use none", {"watermark", "use", "-p", "Lab-Unit-USB", "--none"}, 0, {}, "设置成功！", {}},
         {"watermark remove", {"watermark", "remove", "机密"}, 0, {}, "", {"definitions"}},
         {"watermark remove missing",
          {"watermark", "remove", "机密"},
@@ -212,7 +218,7 @@ const QList<Call> &jsonCalls()
          {}},
         {"identity show none", {"identity", "show"}, 0, {}, "", {"identity"}},
         {"identity set",
-         {"identity", "set", "-p", "Other-USB", "--user", "alice", "--validity", "60"},
+         {"identity", "set", "-p", "Lab-Unit-USB", "--user", "alice", "--validity", "60"},
          0,
          "s3cret\n",
          "添加成功！",
@@ -224,14 +230,14 @@ const QList<Call> &jsonCalls()
          "不支持该打印机型号！",
          {}},
         {"identity set bad validity",
-         {"identity", "set", "-p", "Other-USB", "--user", "a", "--validity", "45"},
+         {"identity", "set", "-p", "Lab-Unit-USB", "--user", "a", "--validity", "45"},
          2,
          "x\n",
          "请选择有效时间！",
          {}},
-        {"identity set no password", {"identity", "set", "-p", "Other-USB", "--user", "a"}, 2, {}, nullptr, {}},
+        {"identity set no password", {"identity", "set", "-p", "Lab-Unit-USB", "--user", "a"}, 2, {}, nullptr, {}},
         {"identity set control character",
-         {"identity", "set", "-p", "Other-USB", "--user", "a\x1b]0;title\x07b"},
+         {"identity", "set", "-p", "Lab-Unit-USB", "--user", "a\x1b]0;title\x07b"},
          2,
          "x\n",
          "用户名不能包含换行等控制字符！",
@@ -255,7 +261,7 @@ const QList<Call> &jsonCalls()
          {},
          "清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。",
          {}},
-        {"clean model outside the catalogue", {"clean", "-p", "Other-USB"}, 3, {}, "不支持该打印机型号！", {}},
+        {"clean model outside the catalogue", {"clean", "-p", "Lab-Unit-USB"}, 3, {}, "不支持该打印机型号！", {}},
         {"align print",
          {"align", "print", "-p", "TQ-108-USB"},
          0,
@@ -283,6 +289,14 @@ const QList<Call> &jsonCalls()
         {"align set too few values", {"align", "set", "-p", "TQ-108-USB", "1", "2", "3"}, 2, {}, nullptr, {}},
         {"netsec show", {"netsec", "show", "-p", "TQ-101-USB"}, 3, {}, "不支持该打印机型号！", {}},
         {"netsec on", {"netsec", "on", "-p", "TQ-108-USB"}, 3, {}, "不支持该打印机型号！", {}},
+        // The laboratory unit, outside the catalogue, is served; the demo starts it with the protection on.
+        {"netsec show lab unit", {"netsec", "show", "-p", "Lab-Unit-USB"}, 0, {}, "", {"protection"}},
+        {"netsec off lab unit",
+         {"netsec", "off", "-p", "Lab-Unit-USB"},
+         0,
+         {},
+         "网络安全防护关闭,打印机网络可开启!",
+         {}},
         {"netsec off network printer",
          {"netsec", "off", "-p", "TQ-105-Net"},
          3,
@@ -645,12 +659,12 @@ private slots:
                                 << "QV TQ-108"
                                 << "usb"
                                 << "usb://Zorvex/TQ-108?serial=SIM108A" << QStringList{"network", "clean", "align"};
-        // A model outside the catalogue counts as product ID 0, the log-keeping kind.
+        // A model outside the catalogue counts as product ID 0, the kind with logs and network security.
         QTest::newRow("model outside the catalogue")
-            << "Other-USB"
-            << "QV XX-900"
+            << "Lab-Unit-USB"
+            << "QV Lab-Unit"
             << "usb"
-            << "usb://Other/XX-900?serial=SIM900A" << QStringList{"logs", "watermark", "identity"};
+            << "usb://Zorvex/Lab-Unit?serial=SIMLAB1" << QStringList{"netsec", "logs", "watermark", "identity"};
         QTest::newRow("network printer") << "TQ-105-Net"
                                          << "QV TQ-105"
                                          << "network"
@@ -747,6 +761,13 @@ private slots:
             const QString human = QString::fromUtf8(result("human network show").out);
             QVERIFY2(human.contains("mode       static\nip         10.1.2.3\n"), qPrintable(human));
         }
+    }
+
+    // The laboratory unit's protection as the demo starts it, then switched off by the command before it.
+    void netsecLabUnit()
+    {
+        QCOMPARE(jsonOf("netsec show lab unit").value("protection").toString(), QStringLiteral("on"));
+        QCOMPARE(journal("SIMLAB1").size(), 2); // the read and the write
     }
 
     void logsShowPages()

@@ -1,6 +1,6 @@
-// Network security flows: the refusals of every installed printer (no catalogue model has the product ID served),
-// and the exchanges with a simulated printer of product ID 0 through the real libusb, with the outcome and
-// message for each answer.
+// Network security flows: the refusals of every catalogue model (none has the product ID served), the printer
+// outside the catalogue that is served, and the exchanges with a simulated printer of product ID 0 through the
+// real libusb, with the outcome and message for each answer.
 #include "sim/cmd_netsec.h"
 #include "sim/testbed.h"
 
@@ -81,18 +81,18 @@ class TestNetSecFlow : public QObject
 private slots:
     void cleanup() { m_tb.unplugAll(); }
 
-    // Refused before any exchange: not USB, a port naming no model, every catalogue model (none has ID 0).
+    // Refused before any exchange: not USB, every catalogue model (none has ID 0).
     void refusals()
     {
         sim::Printer &tq101 = m_tb.attach(c_vid, 0xA5, "S0");
-        QList<stPrinterInfo> refused{printer(QStringLiteral("127.0.0.1"), 2),
-                                     printer(QStringLiteral("usb://X/XX-900?serial=S0"))};
+        QList<stPrinterInfo> refused{printer(QStringLiteral("127.0.0.1"), 2)};
         for (int i = 0; i < c_iModelCount; ++i)
             refused << printer(
                 QStringLiteral("usb://Zorvex/%1?serial=S0").arg(QLatin1String(c_stModelInfoList[i].strModel)));
         for (const stPrinterInfo &p : refused) {
             const QString text =
                 p.ConnectType == 1 ? c_unsupported : QStringLiteral("请选择通过USB连接的打印机进行操作！");
+            QCOMPARE(flow::checkNetSecPrinter(p).message, text);
             const flow::NetSecReadResult read = flow::readNetSecurity(p);
             QCOMPARE(read.status, flow::Status::Unsupported);
             QCOMPARE(read.message, text);
@@ -113,8 +113,7 @@ private slots:
         QTest::addColumn<flow::Status>("status");
         QTest::addColumn<QString>("text");
         QTest::newRow("catalogue printer") << "usb://Zorvex/TQ-101?serial=S0" << flow::Status::Invalid << "未知选项";
-        QTest::newRow("no model in the port")
-            << "usb://X/XX-900?serial=S0" << flow::Status::Unsupported << c_unsupported;
+        QTest::newRow("no model in the port") << "usb://X/XX-900?serial=S0" << flow::Status::Invalid << "未知选项";
     }
     void unknownSelection()
     {
@@ -128,6 +127,24 @@ private slots:
             QCOMPARE(r.message, text);
         }
         QCOMPARE(p.requests().size(), size_t(0));
+    }
+
+    // A port naming no catalogue model is the kind served: read and switched at vendor 0, product 0, the IDs the
+    // model lookup leaves.
+    void printerOutsideCatalogue()
+    {
+        sim::Printer &lab = m_tb.attach(0, 0, "LAB1");
+        lab.state<sim::NetSecState>().state = 1;
+        const stPrinterInfo p = printer(QStringLiteral("usb://Zorvex/Lab-Unit?serial=LAB1"));
+        QVERIFY(flow::checkNetSecPrinter(p).ok());
+        const flow::NetSecReadResult read = flow::readNetSecurity(p);
+        QVERIFY2(read.ok(), qPrintable(read.message));
+        QCOMPARE(read.sec.iNetSecStatus, 1);
+        const flow::Outcome write = flow::writeNetSecurity(p, 0);
+        QCOMPARE(write.status, flow::Status::Ok);
+        QCOMPARE(write.message, c_switchedOff);
+        QCOMPARE(lab.state<sim::NetSecState>().state, uint8_t(0));
+        QCOMPARE(lab.requests().size(), size_t(2));
     }
 
     void read_data()

@@ -89,12 +89,12 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{c_unsupported});
     }
 
-    // Every catalogue model, and a port that names none, is refused by both buttons before any exchange.
-    void catalogueAndUnknownPrintersRefused()
+    // Every catalogue model is refused by both buttons before any exchange.
+    void cataloguePrintersRefused()
     {
-        QByteArray ini = "[Main]\nCount=" + QByteArray::number(c_iModelCount + 1) + "\n";
-        for (int i = 0; i <= c_iModelCount; ++i) {
-            const QByteArray code = i < c_iModelCount ? QByteArray(c_stModelInfoList[i].strModel) : "XX-900";
+        QByteArray ini = "[Main]\nCount=" + QByteArray::number(c_iModelCount) + "\n";
+        for (int i = 0; i < c_iModelCount; ++i) {
+            const QByteArray code = c_stModelInfoList[i].strModel;
             ini += "[printer_" + QByteArray::number(i) + "]\nName=P" + QByteArray::number(i) +
                    "\nConnectType=1\nPort=\"usb://Zorvex/" + code + "?serial=S" + QByteArray::number(i) + "\"\n";
         }
@@ -104,7 +104,7 @@ private slots:
         NetSecurityForm page;
         page.InitForm();
         testsupport::MessageBoxAnswerer boxes;
-        for (int i = 0; i <= c_iModelCount; ++i) {
+        for (int i = 0; i < c_iModelCount; ++i) {
             QComboBox *device = nullptr;
             for (QComboBox *c : page.findChildren<QComboBox *>())
                 if (c != netSecCombo(page))
