@@ -34,6 +34,14 @@ constexpr quint32 c_uSecurityVendorIe = 2; // "wpa_ie=dd": WPA vendor element
 constexpr quint32 c_uSecurityRsnIe = 4;    // "wpa_ie=30": RSN element
 constexpr quint32 c_uSecurity41Ie = 6;     // "wpa_ie=41"
 
+// Security element types of an LX scan record.
+constexpr unsigned char c_ucRsnElement = 0x30;
+constexpr unsigned char c_ucVendorElement = 0xDD;
+
+// Signal levels (magnitude in dBm) shown as 100 % and as 0 %.
+constexpr int c_iFullSignal = 50;
+constexpr int c_iNoSignal = 100;
+
 constexpr int c_iLxPayloadMax = 256; // payload buffer of the LX configuration frame
 
 int be16(const unsigned char *p)
@@ -218,6 +226,38 @@ quint32 legacySecurityValue(const QByteArray &encryption, bool encrypted)
     if (text.contains("wpa_ie=41"))
         return c_uSecurity41Ie;
     return encrypted ? c_uSecurityEncrypted : c_uSecurityOpen;
+}
+
+int signalPercent(int signal)
+{
+    if (signal == 0)
+        return -1;
+    const int magnitude = qAbs(signal);
+    return qBound(0, 100 * (c_iNoSignal - magnitude) / (c_iNoSignal - c_iFullSignal), 100);
+}
+
+QString securityText(const WifiInfo &info)
+{
+    if (!info.encrypted)
+        return QStringLiteral("开放");
+    const QByteArray text = info.encryption.toLower();
+    // An LX record gives the element byte as "0x" and two digits; a legacy listing the "Extra:" text.
+    const bool lxByte = text.size() == 4 && text.startsWith("0x");
+    const unsigned char element = lxByte ? lxSecurityByte(QString::fromLatin1(text)) : 0;
+    if (lxByte ? element == c_ucRsnElement : text.contains("wpa_ie=30"))
+        return QStringLiteral("WPA2");
+    if (lxByte ? element == c_ucVendorElement : text.contains("wpa_ie=dd"))
+        return QStringLiteral("WPA");
+    return QStringLiteral("加密");
+}
+
+QString listLabel(const WifiInfo &info)
+{
+    const int percent = signalPercent(info.signal);
+    QString label = displayName(info.ssid);
+    if (percent >= 0)
+        label += QStringLiteral("  %1%").arg(percent);
+    return label + QStringLiteral("  ") + securityText(info);
 }
 
 unsigned char lxSecurityByte(const QString &encryption)

@@ -78,6 +78,17 @@ void sortBySignal(QVector<WifiInfo> &list);
 // else one character per byte. Only for display: the bytes themselves are what a join sends.
 QString displayName(const QByteArray &ssid);
 
+// Signal quality in percent from the level's magnitude in dBm (signal): -100 dBm and weaker is 0 %, -50 dBm and
+// stronger 100 %, linear in between; -1 when the level is unknown (0).
+int signalPercent(int signal);
+
+// The network's security in a word: "开放" (no password), "WPA2" (an RSN element), "WPA" (the vendor element), or
+// "加密" (a password, kind not told). From the legacy "Extra:" markers or the LX element byte.
+QString securityText(const WifiInfo &info);
+
+// One row of the network list: the name, the signal in percent (left out when unknown) and the security.
+QString listLabel(const WifiInfo &info);
+
 // Legacy connection-type answer (raw, with its packet header): true when it holds the code 0x6374 with an
 // empty value, i.e. the printer is on Ethernet.
 bool isEthernetAnswer(const unsigned char *answer, int len);

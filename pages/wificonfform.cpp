@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QPushButton>
 
 #define WIFI_LOG(...) WriteStringLog("../wificonfform", __LINE__, __FUNCTION__, __VA_ARGS__)
@@ -20,6 +21,7 @@ const char *const c_szSearching = "搜索WIFI中  ......";
 const char *const c_szConnecting = "连接WIFI中  ......";
 
 constexpr int c_iPasswordMaxLength = 32; // characters the password edit accepts
+constexpr int c_iListPadding = 30;       // pixels beside the widest row of the open network list (margins, bar)
 
 QString text(const char *utf8)
 {
@@ -58,9 +60,6 @@ WifiConfForm::WifiConfForm(QWidget *parent) : BaseForm(parent)
     m_pComboBoxWifi->resize(210 - b / 2, bh);
     m_pComboBoxWifi->move(editX, y + 40);
     m_pComboBoxWifi->addItem(text(c_szRefreshHint));
-    m_pComboBoxWifi->setEditable(true);
-    m_pComboBoxWifi->lineEdit()->setReadOnly(true);
-    m_pComboBoxWifi->lineEdit()->setStyleSheet(QStringLiteral("color: gray;"));
     connect(m_pComboBoxWifi, SIGNAL(currentIndexChanged(int)), this, SLOT(OnWifiSelected(int)), Qt::UniqueConnection);
 
     m_pButtonGet = new QPushButton(QStringLiteral("刷新"), this);
@@ -150,9 +149,16 @@ void WifiConfForm::UpdateWifiComboBox()
         return;
     }
     wifi::sortBySignal(m_vecWifiList);
-    // Adding the first item selects it, so the strongest network becomes the selection.
-    for (const WifiInfo &info : qAsConst(m_vecWifiList))
-        m_pComboBoxWifi->addItem(wifi::displayName(info.ssid));
+    // Adding the first item selects it, so the strongest network becomes the selection. Each row tells the
+    // signal and the security beside the name; the name alone is the item's data.
+    int widest = 0;
+    for (const WifiInfo &info : qAsConst(m_vecWifiList)) {
+        const QString label = wifi::listLabel(info);
+        m_pComboBoxWifi->addItem(label, wifi::displayName(info.ssid));
+        widest = qMax(widest, m_pComboBoxWifi->fontMetrics().horizontalAdvance(label));
+    }
+    // The open list may be wider than the box, so that no row is cut.
+    m_pComboBoxWifi->view()->setMinimumWidth(widest + c_iListPadding);
     connect(m_pComboBoxWifi, SIGNAL(currentIndexChanged(int)), this, SLOT(OnWifiSelected(int)), Qt::UniqueConnection);
 }
 

@@ -72,7 +72,7 @@ private slots:
         testsupport::MessageBoxAnswerer answerer;
         page->findChild<QPushButton *>("buttonGet")->click();
         auto *networks = page->findChild<QComboBox *>("comboBoxWifi");
-        networks->setCurrentIndex(networks->findText("HomeNet"));
+        networks->setCurrentIndex(networks->findData(QStringLiteral("HomeNet")));
         QVERIFY(networks->currentIndex() >= 0);
         page->findChild<QLineEdit *>("lineEditPassword")->setText("homepass1");
         answerer.clear();

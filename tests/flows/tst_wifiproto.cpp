@@ -366,6 +366,44 @@ private slots:
         QCOMPARE(int(wifi::lxSecurityByte(encryption)), value);
     }
 
+    // The list row: name, signal in percent (-50 dBm and stronger full, -100 dBm and weaker none) and security.
+    void listLabels_data()
+    {
+        QTest::addColumn<QByteArray>("ssid");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("encrypted");
+        QTest::addColumn<QByteArray>("encryption");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("legacy rsn") << QByteArray("HomeNet") << 45 << true << QByteArray("wpa_ie=30140100")
+                                    << "HomeNet  100%  WPA2";
+        QTest::newRow("legacy rsn and vendor")
+            << QByteArray("Lab") << 61 << true << QByteArray("wpa_ie=dd16 WPA_IE=3014") << "Lab  78%  WPA2";
+        QTest::newRow("legacy vendor") << QByteArray("办公室") << 85 << true << QByteArray("wpa_ie=dd160050f2")
+                                       << "办公室  30%  WPA";
+        QTest::newRow("legacy other") << QByteArray("Old") << 100 << true << QByteArray("WEP") << "Old  0%  加密";
+        QTest::newRow("below the scale") << QByteArray("Far") << 104 << true << QByteArray("0x30") << "Far  0%  WPA2";
+        QTest::newRow("lx vendor") << QByteArray("Cafe") << 70 << true << QByteArray("0xdd") << "Cafe  60%  WPA";
+        QTest::newRow("lx unknown element") << QByteArray("X") << 70 << true << QByteArray("0x41") << "X  60%  加密";
+        QTest::newRow("open, markers ignored")
+            << QByteArray("Guest") << 50 << false << QByteArray("0x30") << "Guest  100%  开放";
+        QTest::newRow("unknown signal") << QByteArray("Hidden") << 0 << true << QByteArray("0x30") << "Hidden  WPA2";
+    }
+
+    void listLabels()
+    {
+        QFETCH(QByteArray, ssid);
+        QFETCH(int, signal);
+        QFETCH(bool, encrypted);
+        QFETCH(QByteArray, encryption);
+        QFETCH(QString, label);
+        WifiInfo info;
+        info.ssid = ssid;
+        info.signal = signal;
+        info.encrypted = encrypted;
+        info.encryption = encryption;
+        QCOMPARE(wifi::listLabel(info), label);
+    }
+
     void answers()
     {
         // Status: byte 21 = 1 counts only when more than 21 bytes arrived.

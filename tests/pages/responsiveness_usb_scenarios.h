@@ -179,7 +179,7 @@ inline Measurement wifiJoinWrongPassword(sim::Testbed &tb)
     page.InitForm();
     measureClick(child<QPushButton>(page, "buttonGet"));
     auto *networks = child<QComboBox>(page, "comboBoxWifi");
-    networks->setCurrentIndex(networks->findText(QStringLiteral("HomeNet")));
+    networks->setCurrentIndex(networks->findData(QStringLiteral("HomeNet")));
     child<QLineEdit>(page, "lineEditPassword")->setText(QStringLiteral("not-the-password"));
     Measurement m = measureClick(child<QPushButton>(page, "buttonSet"));
     m.outcome = lastBox(m);
@@ -251,7 +251,7 @@ inline qint64 cancelLatency(sim::Testbed &tb, const QString &flow, int pressAfte
         if (flow == QLatin1String("wifi join")) {
             measureClick(child<QPushButton>(*wifi, "buttonGet"));
             auto *networks = child<QComboBox>(*wifi, "comboBoxWifi");
-            networks->setCurrentIndex(networks->findText(QStringLiteral("HomeNet")));
+            networks->setCurrentIndex(networks->findData(QStringLiteral("HomeNet")));
             child<QLineEdit>(*wifi, "lineEditPassword")->setText(QStringLiteral("not-the-password"));
             start = child<QPushButton>(*wifi, "buttonSet");
         } else {

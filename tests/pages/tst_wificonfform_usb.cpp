@@ -84,8 +84,11 @@ public:
     QStringList wifiItems() const
     {
         QStringList items;
-        for (int i = 0; i < wifiBox()->count(); ++i)
-            items << wifiBox()->itemText(i);
+        // A network's row carries its name as data; the hint rows only a text.
+        for (int i = 0; i < wifiBox()->count(); ++i) {
+            const QVariant name = wifiBox()->itemData(i);
+            items << (name.isValid() ? name.toString() : wifiBox()->itemText(i));
+        }
         return items;
     }
     void choosePrinter(int row) { m_pComboBoxDevice->setCurrentIndex(row); }
@@ -165,6 +168,9 @@ class TestWifiConfFormUsb : public QObject
         page.OnButtonGetClicked();
         QCOMPARE(answerer.texts(), QStringList());
         QCOMPARE(page.wifiItems(), sampleNamesBySignal());
+        // Each row tells the signal and the security: the strongest sample network is Lab-5G at -38 dBm.
+        QCOMPARE(page.wifiBox()->itemText(0), QStringLiteral("Lab-5G  100%  WPA2"));
+        QCOMPARE(page.wifiBox()->currentText(), page.wifiBox()->itemText(0));
     }
 
 private slots:
@@ -190,7 +196,7 @@ private slots:
         QCOMPARE(page.password()->geometry(), QRect(150, 130, 220, 26));
         QCOMPARE(page.password()->maxLength(), 32);
         QCOMPARE(page.password()->echoMode(), QLineEdit::Password);
-        QVERIFY(page.wifiBox()->lineEdit()->isReadOnly());
+        QVERIFY(!page.wifiBox()->isEditable()); // a plain list, not greyed like a disabled field
         QCOMPARE(page.m_pComboBoxDevice->count(), 4);
     }
 
