@@ -15,6 +15,11 @@ namespace {
 const char *const c_szWaitPrint = "发送校准任务中  ......";
 const char *const c_szWaitValues = "发送校准数据中  ......";
 
+constexpr int c_iTextMargin = 20;  // the instructions keep this far from the page's left and right edge
+constexpr int c_iTipAMargin = 10;  // the second step's one line, above the rows of values: a little wider
+constexpr int c_iTipBHeight = 80;  // the first step's instructions: up to three lines
+constexpr int c_iNumberWidth = 26; // "#7" beside its picture, uncut
+
 } // namespace
 
 AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
@@ -27,17 +32,18 @@ AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
 
     m_pLabelTipA = new QLabel(this);
     m_pLabelTipA->setObjectName(QStringLiteral("labelTipA"));
-    m_pLabelTipA->resize(pageWidth, 26);
-    m_pLabelTipA->move(0, 75);
+    // The instructions keep off the page's edges; the first step's (B) wraps there, in the room of the rows of
+    // values, which only the second step shows.
+    m_pLabelTipA->setGeometry(c_iTipAMargin, 75, pageWidth - 2 * c_iTipAMargin, 26);
     m_pLabelTipA->setAlignment(Qt::AlignCenter);
     m_pLabelTipA->setText(QStringLiteral("对照打印校准页面，选择校准样本中最符合图示图形的号码"));
 
     m_pLabelTipB = new QLabel(this);
     m_pLabelTipB->setObjectName(QStringLiteral("labelTipB"));
-    m_pLabelTipB->resize(pageWidth, 52);
-    m_pLabelTipB->move(0, 75);
-    m_pLabelTipB->setAlignment(Qt::AlignCenter);
-    m_pLabelTipB->setText(QStringLiteral("校准前请确认打印机电源已打开并与计算机已连接，\r\n"
+    m_pLabelTipB->setGeometry(c_iTextMargin, 75, pageWidth - 2 * c_iTextMargin, c_iTipBHeight);
+    m_pLabelTipB->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_pLabelTipB->setWordWrap(true);
+    m_pLabelTipB->setText(QStringLiteral("校准前请确认打印机电源已打开并与计算机已连接，\n"
                                          "在纸盒放入A4或Letter尺寸的普通纸，然后单击“打印校准页”。"));
 
     for (int row = 0; row < maint::c_iAlignmentRows; ++row) {
@@ -46,7 +52,7 @@ AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
 
         m_pLabelNumber[row] = new QLabel(QStringLiteral("#%1").arg(number), this);
         m_pLabelNumber[row]->setObjectName(QStringLiteral("labelNumber%1").arg(number));
-        m_pLabelNumber[row]->resize(16, rowHeight);
+        m_pLabelNumber[row]->resize(c_iNumberWidth, rowHeight);
 
         const QPixmap picture(QString::asprintf(":/Resource/alignment_%d.png", number));
         const int pictureWidth = 64;

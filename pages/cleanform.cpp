@@ -14,6 +14,11 @@ const char *const c_szCleanButton = "清洗";
 const char *const c_szReCleanButton = "重新清洗";
 const char *const c_szWaitClean = "发送清洗任务中  ......";
 
+constexpr int c_iPictureWidth = 200; // the reference picture, scaled to this width
+constexpr int c_iPictureY = 75;      // below the printer selector
+constexpr int c_iTextMargin = 16;    // the instructions keep this far from the page's left and right edge
+constexpr int c_iTipGap = 6;         // between the instructions and the picture above and the buttons below
+
 } // namespace
 
 CleanForm::CleanForm(QWidget *parent) : BaseForm(parent)
@@ -22,32 +27,36 @@ CleanForm::CleanForm(QWidget *parent) : BaseForm(parent)
     m_pLabelTitle->setText(QStringLiteral("清洁模式"));
     const int pageWidth = width();
 
-    // Reference picture of a good check page, 270 wide with the picture's proportions.
+    // Reference picture of a good check page, with the picture's proportions.
     const QPixmap picture(QStringLiteral(":/Resource/clean_1.png"));
-    const int pictureWidth = 270;
     const int pictureHeight =
-        picture.isNull() ? 0 : static_cast<int>(pictureWidth / (float(picture.width()) / float(picture.height())));
+        picture.isNull() ? 0 : static_cast<int>(c_iPictureWidth / (float(picture.width()) / float(picture.height())));
     m_pLabelPicture = new QLabel(this);
     m_pLabelPicture->setObjectName(QStringLiteral("labelPicture"));
-    m_pLabelPicture->resize(pictureWidth, pictureHeight);
-    m_pLabelPicture->move((pageWidth - pictureWidth) / 2, 70);
+    m_pLabelPicture->resize(c_iPictureWidth, pictureHeight);
+    m_pLabelPicture->move((pageWidth - c_iPictureWidth) / 2, c_iPictureY);
     m_pLabelPicture->setAlignment(Qt::AlignCenter);
     m_pLabelPicture->setScaledContents(true);
     m_pLabelPicture->setPixmap(picture);
 
+    // The clean button sits beside the back button, as the alignment page's print button does, so the three
+    // instruction lines have the room between the picture and the buttons, wrapped within the page's margins.
+    const int buttonGap = (pageWidth - 2 * m_pButtonBack->width()) / 3;
+    m_pButtonBack->move(buttonGap, m_pButtonBack->y());
+    const int tipY = m_pLabelPicture->y() + m_pLabelPicture->height() + c_iTipGap;
     m_pLabelTip = new QLabel(this);
     m_pLabelTip->setObjectName(QStringLiteral("labelTip"));
-    m_pLabelTip->resize(pageWidth, m_pLabelPrinterName->height() * 3);
-    m_pLabelTip->move(0, m_pLabelPicture->y() + m_pLabelPicture->height());
-    m_pLabelTip->setAlignment(Qt::AlignCenter);
-    m_pLabelTip->setText(QStringLiteral("点击“清洗”按钮，发送清洗任务。\r\n"
-                                        "若检测页面与此图页面更接近，图案较为完整，则清洁完成；\r\n"
+    m_pLabelTip->setGeometry(c_iTextMargin, tipY, pageWidth - 2 * c_iTextMargin, m_pButtonBack->y() - c_iTipGap - tipY);
+    m_pLabelTip->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_pLabelTip->setWordWrap(true);
+    m_pLabelTip->setText(QStringLiteral("点击“清洗”按钮，发送清洗任务。\n"
+                                        "若检测页面与此图页面更接近，图案较为完整，则清洁完成；\n"
                                         "若图案出现残缺，请单击“重新清洗”，直至检测图案与此图页面相似。"));
 
     m_pButtonClean = new QPushButton(QString::fromUtf8(c_szCleanButton), this);
     m_pButtonClean->setObjectName(QStringLiteral("buttonClean"));
     m_pButtonClean->resize(m_pButtonBack->size());
-    m_pButtonClean->move((pageWidth - m_pButtonClean->width()) / 2, 325);
+    m_pButtonClean->move(pageWidth - m_pButtonBack->width() - buttonGap, m_pButtonBack->y());
     connect(m_pButtonClean, SIGNAL(clicked()), this, SLOT(OnButtonCleanClicked()));
 
     m_bReClean = false;

@@ -5,7 +5,7 @@
 E2E_APP_ARGS=(--page clean)
 . "$(dirname "$0")/common.sh"
 
-CLEAN="200 338"; NET_BUTTON="200 175"; READ="120 333"
+CLEAN="280 373"; NET_BUTTON="200 175"; READ="120 333"
 CONFIRM="清洁前请确认打印机电源已打开并与计算机已连接，在纸盒放入A4或Letter尺寸的普通纸"
 SENT="清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。"
 

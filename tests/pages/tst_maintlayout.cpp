@@ -24,16 +24,23 @@ class TestMaintLayout : public QObject
     Q_OBJECT
 
 private slots:
+    // The instructions wrap between the page's margins, in the room between the picture and the buttons; the
+    // clean button sits beside the back button.
     void cleanPage()
     {
         CleanForm page;
         QLabel *picture = child<QLabel>(page, "labelPicture");
         QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
-        QCOMPARE(picture->geometry(), QRect(65, 70, 270, 201)); // 300 x 224 picture at width 270
-        QCOMPARE(child<QLabel>(page, "labelTip")->geometry(), QRect(0, 271, 400, 54));
-        QCOMPARE(child<QLabel>(page, "labelTip")->text().count(QStringLiteral("\r\n")), 2);
-        QCOMPARE(child<QPushButton>(page, "buttonClean")->geometry(), QRect(160, 325, 80, 26));
+        QCOMPARE(picture->geometry(), QRect(100, 75, 200, 149)); // 300 x 224 picture at width 200
+        QLabel *tip = child<QLabel>(page, "labelTip");
+        QCOMPARE(tip->geometry(), QRect(16, 230, 368, 124));
+        QVERIFY(tip->wordWrap());
+        QCOMPARE(tip->text().count(QLatin1Char('\n')), 2);
+        QCOMPARE(child<QPushButton>(page, "buttonClean")->geometry(), QRect(240, 360, 80, 26));
         QCOMPARE(child<QPushButton>(page, "buttonClean")->text(), QStringLiteral("清洗"));
+        for (QPushButton *b : page.findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("返回"))
+                QCOMPARE(b->pos(), QPoint(80, 360));
     }
 
     void alignmentRows_data()
@@ -51,7 +58,7 @@ private slots:
         QLabel *picture = child<QLabel>(page, QStringLiteral("labelPicture%1").arg(row));
         QSpinBox *spin = child<QSpinBox>(page, QStringLiteral("spinBoxValue%1").arg(row));
         QCOMPARE(number->text(), QStringLiteral("#%1").arg(row));
-        QCOMPARE(number->geometry(), QRect(111, y, 16, 18));
+        QCOMPARE(number->geometry(), QRect(111, y, 26, 18));
         QVERIFY(!picture->pixmap(Qt::ReturnByValue).isNull());
         QCOMPARE(picture->geometry(), QRect(143, y - 2, 64, 22)); // 64 x 22 pictures
         QCOMPARE(spin->geometry(), QRect(239, y, 50, 18));
@@ -69,8 +76,8 @@ private slots:
         QPushButton *finish = child<QPushButton>(page, "buttonFinish");
         QCOMPARE(print->geometry(), QRect(240, 360, 80, 26));
         QCOMPARE(finish->geometry(), print->geometry());
-        QCOMPARE(child<QLabel>(page, "labelTipA")->geometry(), QRect(0, 75, 400, 26));
-        QCOMPARE(child<QLabel>(page, "labelTipB")->geometry(), QRect(0, 75, 400, 52));
+        QCOMPARE(child<QLabel>(page, "labelTipA")->geometry(), QRect(10, 75, 380, 26));
+        QCOMPARE(child<QLabel>(page, "labelTipB")->geometry(), QRect(20, 75, 360, 80));
         for (QPushButton *b : page.findChildren<QPushButton *>())
             if (b->text() == QStringLiteral("返回"))
                 QCOMPARE(b->pos(), QPoint(80, 360));
