@@ -2,15 +2,19 @@
 
 #include "core/messages.h"
 #include "core/waitingbox.h"
+#include "flows/logexport.h"
 #include "flows/logflow.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QtConcurrent>
 
@@ -21,6 +25,16 @@ namespace {
 const char *const c_szWaitingText = "打印机日志读取中......";
 const char *const c_szFirstPage = "已经在第一页！";
 const char *const c_szLastPage = "已经在最后一页！";
+const char *const c_szFetchFirst = "请先读取打印机日志！";
+const char *const c_szPageCounter = "第 %1/%2 页";
+
+constexpr int c_iShortButtonWidth = 40; // the first- and last-page buttons (two characters)
+constexpr int c_iButtonGap = 4;         // between the paging buttons
+const char *const c_szExportTitle = "导出日志";
+const char *const c_szExporting = "打印机日志导出中......";
+const char *const c_szExported = "已导出 %1 条记录到 %2";
+const char *const c_szCsvFilter = "CSV 文件 (*.csv)";
+const char *const c_szJsonFilter = "JSON 文件 (*.json)";
 
 } // namespace
 
@@ -47,21 +61,48 @@ AuditForm::AuditForm(QWidget *parent) : BaseForm(parent), m_pShownPage(std::make
 
     m_pButtonGet = new QPushButton(QStringLiteral("读取/刷新"), this);
     m_pButtonGet->setGeometry(combo.x() + combo.width() - 70, m_pRadioErrorLog->y() - 10, 80, 25);
+    m_pButtonGet->setObjectName(QStringLiteral("buttonGet"));
+    // Export writes the records of the kind shown, every one of them, to a file the user picks.
+    m_pButtonExport = new QPushButton(QStringLiteral("导出"), this);
+    m_pButtonExport->setObjectName(QStringLiteral("buttonExport"));
+    m_pButtonExport->setGeometry(m_pButtonGet->x() - 60, m_pButtonGet->y(), 56, m_pButtonGet->height());
 
+    // Below the table: first, previous, next and last page, then the page counter.
     const QRect table = m_pTableLog->geometry();
+    const int rowY = table.bottom() + 1 + 5;
+    m_pButtonFirstPage = new QPushButton(QStringLiteral("首页"), this);
+    m_pButtonFirstPage->setObjectName(QStringLiteral("buttonFirstPage"));
+    m_pButtonFirstPage->setGeometry(table.x(), rowY, c_iShortButtonWidth, radioH);
     m_pButtonPageUp = new QPushButton(QStringLiteral("上一页"), this);
-    m_pButtonPageUp->setGeometry(table.x(), table.bottom() + 1 + 5, 56, radioH);
+    m_pButtonPageUp->setObjectName(QStringLiteral("buttonPageUp"));
+    m_pButtonPageUp->setGeometry(m_pButtonFirstPage->geometry().right() + 1 + c_iButtonGap, rowY, 56, radioH);
     m_pButtonPageDown = new QPushButton(QStringLiteral("下一页"), this);
-    m_pButtonPageDown->setGeometry(table.x() + 60, m_pButtonPageUp->y(), 56, radioH);
+    m_pButtonPageDown->setObjectName(QStringLiteral("buttonPageDown"));
+    m_pButtonPageDown->setGeometry(m_pButtonPageUp->geometry().right() + 1 + c_iButtonGap, rowY, 56, radioH);
+    m_pButtonLastPage = new QPushButton(QStringLiteral("末页"), this);
+    m_pButtonLastPage->setObjectName(QStringLiteral("buttonLastPage"));
+    m_pButtonLastPage->setGeometry(m_pButtonPageDown->geometry().right() + 1 + c_iButtonGap, rowY, c_iShortButtonWidth,
+                                   radioH);
     m_pLabelPage = new QLabel(this);
-    const int labelX = m_pButtonPageDown->geometry().right() + 1 + 10;
-    m_pLabelPage->setGeometry(labelX, m_pButtonPageUp->y(), table.right() + 1 - labelX, radioH);
+    m_pLabelPage->setObjectName(QStringLiteral("labelPage"));
+    const int labelX = m_pButtonLastPage->geometry().right() + 1 + 10;
+    m_pLabelPage->setGeometry(labelX, rowY, table.right() + 1 - labelX, radioH);
+    m_pLabelPage->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // Page Up and Page Down page through the records wherever the focus is on the page.
+    auto *pageUpKey = new QShortcut(QKeySequence(Qt::Key_PageUp), this, SLOT(OnButtonPageUpClicked()));
+    pageUpKey->setContext(Qt::WidgetWithChildrenShortcut);
+    auto *pageDownKey = new QShortcut(QKeySequence(Qt::Key_PageDown), this, SLOT(OnButtonPageDownClicked()));
+    pageDownKey->setContext(Qt::WidgetWithChildrenShortcut);
 
     connect(m_pRadioPrintLog, SIGNAL(toggled(bool)), this, SLOT(OnRadioPrintLogClicked(bool)));
     connect(m_pRadioErrorLog, SIGNAL(toggled(bool)), this, SLOT(OnRadioErrorLogClicked(bool)));
     connect(m_pButtonGet, SIGNAL(clicked()), this, SLOT(OnButtonGetClicked()));
     connect(m_pButtonPageUp, SIGNAL(clicked()), this, SLOT(OnButtonPageUpClicked()));
     connect(m_pButtonPageDown, SIGNAL(clicked()), this, SLOT(OnButtonPageDownClicked()));
+    connect(m_pButtonFirstPage, SIGNAL(clicked()), this, SLOT(OnButtonFirstPageClicked()));
+    connect(m_pButtonLastPage, SIGNAL(clicked()), this, SLOT(OnButtonLastPageClicked()));
+    connect(m_pButtonExport, SIGNAL(clicked()), this, SLOT(OnButtonExportClicked()));
     connect(this, SIGNAL(SgnRadioPrintLogClicked(bool)), this, SLOT(OnRadioPrintLogClicked(bool)));
     connect(this, SIGNAL(SgnRadioErrorLogClicked(bool)), this, SLOT(OnRadioErrorLogClicked(bool)));
     connect(this, SIGNAL(SgnUpdatePrintLogTable()), this, SLOT(SoltUpdatePrintLogTable()));
@@ -246,8 +287,15 @@ void AuditForm::RefreshLabel(int rows)
 {
     m_pTableLog->resizeColumnsToContents();
     m_pTableLog->scrollToTop();
+    // The page counter; the records the page holds, of how many, in its tool tip.
     const qint64 first = m_nPageIndex * c_nPageSize;
-    m_pLabelPage->setText(QStringLiteral("(%1-%2/%3)").arg(first + 1).arg(first + rows).arg(m_nTotal));
+    m_pLabelPage->setText(QString::fromUtf8(c_szPageCounter).arg(m_nPageIndex + 1).arg(qMax<qint64>(1, PageCount())));
+    m_pLabelPage->setToolTip(QStringLiteral("(%1-%2/%3)").arg(first + 1).arg(first + rows).arg(m_nTotal));
+}
+
+qint64 AuditForm::PageCount() const
+{
+    return qint64(std::ceil(double(m_nTotal) / c_nPageSize));
 }
 
 void AuditForm::SoltUpdatePrintLogTable()
@@ -294,11 +342,81 @@ void AuditForm::OnButtonPageUpClicked()
 
 void AuditForm::OnButtonPageDownClicked()
 {
-    const qint64 pages = qint64(std::ceil(double(m_nTotal) / c_nPageSize));
+    const qint64 pages = PageCount();
     if (m_nPageIndex + 1 < pages) {
         ++m_nPageIndex;
         StartPageLoad();
     } else {
         ShowMessageBoxOk(QString::fromUtf8(c_szLastPage));
     }
+}
+
+void AuditForm::OnButtonFirstPageClicked()
+{
+    if (m_nPageIndex < 1) {
+        ShowMessageBoxOk(QString::fromUtf8(c_szFirstPage));
+        return;
+    }
+    m_nPageIndex = 0;
+    StartPageLoad();
+}
+
+void AuditForm::OnButtonLastPageClicked()
+{
+    const qint64 pages = PageCount();
+    if (m_nPageIndex + 1 >= pages) {
+        ShowMessageBoxOk(QString::fromUtf8(c_szLastPage));
+        return;
+    }
+    m_nPageIndex = pages - 1;
+    StartPageLoad();
+}
+
+// ---- export ----
+
+QString AuditForm::ChooseExportFile(bool print, bool &json)
+{
+    const QString csvFilter = QString::fromUtf8(c_szCsvFilter);
+    const QString jsonFilter = QString::fromUtf8(c_szJsonFilter);
+    QFileDialog dialog(this, QString::fromUtf8(c_szExportTitle));
+    dialog.setObjectName(QStringLiteral("exportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({csvFilter, jsonFilter});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.setDirectory(QDir::home());
+    dialog.selectFile(print ? QStringLiteral("打印日志.csv") : QStringLiteral("故障日志.csv"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, jsonFilter](const QString &filter) {
+        dialog.setDefaultSuffix(filter == jsonFilter ? QStringLiteral("json") : QStringLiteral("csv"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString path = dialog.selectedFiles().constFirst();
+    json = path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) ||
+           (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) && dialog.selectedNameFilter() == jsonFilter);
+    return path;
+}
+
+void AuditForm::OnButtonExportClicked()
+{
+    if (m_strLogPrinter.isEmpty()) {
+        ShowMessageBoxOk(QString::fromUtf8(c_szFetchFirst));
+        return;
+    }
+    const flow::LogKind kind = m_nKind == KindError ? flow::LogKind::Fault : flow::LogKind::Print;
+    bool json = false;
+    const QString path = ChooseExportFile(kind == flow::LogKind::Print, json);
+    if (path.isEmpty())
+        return;
+    const flow::LogExportFormat format = json ? flow::LogExportFormat::Json : flow::LogExportFormat::Csv;
+    const QString name = m_strLogPrinter;
+    const std::optional<flow::LogExportResult> result =
+        RunFlow<flow::LogExportResult>(this, QString::fromUtf8(c_szExporting), [name, kind, format, path](auto) {
+            return flow::exportLogsToFile(name, kind, format, path);
+        });
+    if (!result)
+        return;
+    if (result->outcome.ok())
+        ShowMessageBoxOk(QString::fromUtf8(c_szExported).arg(result->records).arg(QDir::toNativeSeparators(path)));
+    else if (!result->outcome.message.isEmpty())
+        ShowMessageBoxOk(result->outcome.message);
 }

@@ -64,6 +64,9 @@ public slots:
     void OnButtonGetClicked();
     void OnButtonPageUpClicked();
     void OnButtonPageDownClicked();
+    void OnButtonFirstPageClicked();
+    void OnButtonLastPageClicked();
+    void OnButtonExportClicked();
     void OnRadioPrintLogClicked(bool selected);
     void OnRadioErrorLogClicked(bool selected);
     void SoltUpdatePrintLogTable();
@@ -82,6 +85,10 @@ private:
     void SelectKind(enKind kind);
     void SetHeaders(bool print);
     void RefreshLabel(int rows);
+    qint64 PageCount() const;
+    // Asks where to export the records of kind; empty when the user cancelled. format follows the file's name
+    // (.json) or the type chosen in the dialog.
+    QString ChooseExportFile(bool print, bool &json);
 
     QRadioButton *m_pRadioPrintLog;
     QRadioButton *m_pRadioErrorLog;
@@ -89,6 +96,9 @@ private:
     QPushButton *m_pButtonGet;
     QPushButton *m_pButtonPageUp;
     QPushButton *m_pButtonPageDown;
+    QPushButton *m_pButtonFirstPage;
+    QPushButton *m_pButtonLastPage;
+    QPushButton *m_pButtonExport;
     QLabel *m_pLabelPage;
 
     // The printer whose records the page shows (set by a fetch); empty: none.

@@ -17,7 +17,11 @@
 
 #include <QtTest>
 
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -91,6 +95,12 @@ class TestAuditFormUsb : public QObject
             if (l->geometry().y() == button(f, "下一页")->y())
                 return l;
         return nullptr;
+    }
+    // The page counter and, after it, the range of records the page holds (its tool tip).
+    QString pageShown(AuditForm &f)
+    {
+        QLabel *label = pageLabel(f);
+        return label ? label->text() + QLatin1Char(' ') + label->toolTip() : QString();
     }
     QPushButton *button(AuditForm &f, const char *text)
     {
@@ -233,7 +243,7 @@ private slots:
         QVERIFY(button(form, "读取/刷新")->isEnabled());
         QVERIFY(!activeWaitingBox());
 
-        QTRY_COMPARE(pageLabel(form)->text(), QStringLiteral("(1-10/24)"));
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/3 页 (1-10/24)"));
         QCOMPARE(form.recordTotal(), 24);
         QCOMPARE(table(form)->rowCount(), 10);
         QCOMPARE(rowTexts(form, 0), (QStringList{" ", "nobody", " ", " ", "0", "0", "完成"}));
@@ -273,7 +283,7 @@ private slots:
         QVERIFY(timer.elapsed() >= 5 * 250); // pack, three status answers, two downloads
         QVERIFY2(gap < 250, qPrintable(QString::number(gap)));
         QCOMPARE(answerer.texts().join(' '), QString());
-        QTRY_COMPARE(pageLabel(form)->text(), QStringLiteral("(1-10/30)"));
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/3 页 (1-10/30)"));
     }
 
     // Leaving the page while the fetch runs: the page goes, the fetch is cancelled (nobody waits for it: no
@@ -317,24 +327,24 @@ private slots:
         testsupport::MessageBoxAnswerer answerer;
         QTest::mouseClick(button(form, "读取/刷新"), Qt::LeftButton);
         QCOMPARE(answerer.onlyText(), QStringLiteral("与打印机通信失败，请检查打印机状态并重新尝试！"));
-        QTRY_COMPARE(pageLabel(form)->text(), QStringLiteral("(1-10/23)"));
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/3 页 (1-10/23)"));
         QCOMPARE(rowTexts(form, 0).at(1), QStringLiteral("user23"));
 
         answerer.clear();
         QTest::mouseClick(button(form, "下一页"), Qt::LeftButton);
-        QTRY_COMPARE(pageLabel(form)->text(), QStringLiteral("(11-20/23)"));
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 2/3 页 (11-20/23)"));
         QCOMPARE(rowTexts(form, 0).at(1), QStringLiteral("user13"));
         QTest::mouseClick(button(form, "下一页"), Qt::LeftButton);
-        QTRY_COMPARE(pageLabel(form)->text(), QStringLiteral("(21-23/23)"));
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 3/3 页 (21-23/23)"));
         QCOMPARE(table(form)->rowCount(), 3);
         QCOMPARE(rowTexts(form, 2).at(1), QStringLiteral("user1"));
         QTest::mouseClick(button(form, "下一页"), Qt::LeftButton);
         QCOMPARE(answerer.onlyText(), QStringLiteral("已经在最后一页！"));
         QCOMPARE(form.pageIndex(), 2);
         QTest::mouseClick(button(form, "上一页"), Qt::LeftButton);
-        QTRY_COMPARE(pageLabel(form)->text(), QStringLiteral("(11-20/23)"));
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 2/3 页 (11-20/23)"));
         QTest::mouseClick(button(form, "上一页"), Qt::LeftButton);
-        QTRY_COMPARE(pageLabel(form)->text(), QStringLiteral("(1-10/23)"));
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/3 页 (1-10/23)"));
         answerer.clear();
         QTest::mouseClick(button(form, "上一页"), Qt::LeftButton);
         QCOMPARE(answerer.onlyText(), QStringLiteral("已经在第一页！"));
@@ -343,12 +353,33 @@ private slots:
         QTest::mouseClick(button(form, "下一页"), Qt::LeftButton);
         QTest::mouseClick(button(form, "下一页"), Qt::LeftButton);
         QThreadPool::globalInstance()->waitForDone();
-        QTRY_COMPARE(pageLabel(form)->text(), QStringLiteral("(21-23/23)"));
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 3/3 页 (21-23/23)"));
         QCOMPARE(table(form)->rowCount(), 3);
+
+        // The first and the last page; Page Up and Page Down page from wherever the focus is on the page.
+        QTest::mouseClick(button(form, "首页"), Qt::LeftButton);
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/3 页 (1-10/23)"));
+        answerer.clear();
+        QTest::mouseClick(button(form, "首页"), Qt::LeftButton);
+        QCOMPARE(answerer.onlyText(), QStringLiteral("已经在第一页！"));
+        QTest::mouseClick(button(form, "末页"), Qt::LeftButton);
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 3/3 页 (21-23/23)"));
+        answerer.clear();
+        QTest::mouseClick(button(form, "末页"), Qt::LeftButton);
+        QCOMPARE(answerer.onlyText(), QStringLiteral("已经在最后一页！"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        table(form)->setFocus();
+        QTest::keyClick(table(form), Qt::Key_PageUp);
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 2/3 页 (11-20/23)"));
+        QTest::keyClick(button(form, "导出"), Qt::Key_PageUp);
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/3 页 (1-10/23)"));
+        QTest::keyClick(table(form), Qt::Key_PageDown);
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 2/3 页 (11-20/23)"));
 
         // Fault log: nine columns, its own total.
         QTest::mouseClick(radio(form, "故障日志"), Qt::LeftButton);
-        QTRY_COMPARE(pageLabel(form)->text(), QStringLiteral("(1-4/4)"));
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/1 页 (1-4/4)"));
         QCOMPARE(table(form)->columnCount(), 9);
         QCOMPARE(table(form)->horizontalHeaderItem(3)->text(), QStringLiteral("相关打印时间"));
         QCOMPARE(table(form)->rowCount(), 4);
@@ -367,6 +398,82 @@ private slots:
         QTest::mouseClick(button(form, "下一页"), Qt::LeftButton);
         QCOMPARE(answerer.onlyText(), QStringLiteral("已经在最后一页！"));
         QCOMPARE(p.state<sim::LogsState>().packRequests, 1);
+    }
+
+    // Export: the records of the kind shown go to the file picked in the dialog, as CSV or JSON by its name,
+    // through the same writer as the command-line tool; the message tells how many and where. Before a fetch
+    // there is nothing to export; a cancelled dialog writes nothing; a file that cannot be written is named.
+    void exportThroughDialog()
+    {
+        const QString name = QStringLiteral("Exported");
+        storeRecords(name);
+        sim::Printer &p = m_tb.attach(0, 0, "LOGSER1");
+        p.state<sim::LogsState>().packReturn = 1; // the fetch fails: the page shows what is stored
+        testsupport::writePrinterList(printerList(name));
+        AuditForm form;
+        form.InitForm();
+        testsupport::MessageBoxAnswerer answerer;
+        QTest::mouseClick(button(form, "导出"), Qt::LeftButton);
+        QCOMPARE(answerer.onlyText(), QStringLiteral("请先读取打印机日志！"));
+
+        QTest::mouseClick(button(form, "读取/刷新"), Qt::LeftButton);
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/3 页 (1-10/23)"));
+        QTemporaryDir out;
+        const auto exportTo = [&](const QString &file) {
+            answerer.clear();
+            bool asked = false;
+            QTimer timer;
+            connect(&timer, &QTimer::timeout, [&]() {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog || asked)
+                    return;
+                asked = true;
+                QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+                if (file.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    // Typed into the name field, as a user would (selectFile() can be undone by the directory
+                    // listing that is still loading).
+                    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                    QVERIFY(name);
+                    name->setText(file);
+                    static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, as the Save button does
+                }
+            });
+            timer.start(20);
+            QTest::mouseClick(button(form, "导出"), Qt::LeftButton);
+            QVERIFY(asked);
+        };
+
+        const QString csv = out.filePath("print.csv");
+        exportTo(csv);
+        QCOMPARE(answerer.onlyText(), QStringLiteral("已导出 23 条记录到 %1").arg(csv));
+        QFile csvFile(csv);
+        QVERIFY(csvFile.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = csvFile.readAll().split('\n');
+        QCOMPARE(lines.size(), 25); // the header, 23 records, nothing after the last line end
+        QVERIFY(lines.at(0).startsWith("LogId,"));
+        QVERIFY(lines.at(1).startsWith("1,") && lines.at(23).startsWith("23,"));
+
+        QTest::mouseClick(radio(form, "故障日志"), Qt::LeftButton);
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/1 页 (1-4/4)"));
+        const QString json = out.filePath("faults.json");
+        exportTo(json);
+        QCOMPARE(answerer.onlyText(), QStringLiteral("已导出 4 条记录到 %1").arg(json));
+        QFile jsonFile(json);
+        QVERIFY(jsonFile.open(QIODevice::ReadOnly));
+        const QJsonArray records = QJsonDocument::fromJson(jsonFile.readAll()).array();
+        QCOMPARE(records.size(), 4);
+        QCOMPARE(records.at(0).toObject().value("FaultName").toString(), QStringLiteral("缺纸"));
+
+        exportTo(QString()); // cancelled
+        QVERIFY(answerer.texts().isEmpty());
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 2);
+
+        const QString missing = out.filePath("gone/faults.csv");
+        exportTo(missing);
+        QVERIFY2(answerer.onlyText().contains(missing), qPrintable(answerer.onlyText()));
+        QVERIFY(!QFile::exists(missing));
     }
 
     // A database that fails its checks: the page says so, asks no printer and shows no records.
