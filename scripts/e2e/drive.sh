@@ -2,7 +2,8 @@
 # positions, keys, the clipboard to read what a field or message box shows, and screenshots.
 # Source this file; it needs xdotool, xclip and ImageMagick's import.
 
-E2E_TITLE="Zorvex激光打印工具"
+# X instance name of the tool's windows: the program's file name (printer-toolbox-demo, -t520, -t530).
+E2E_CLASS="printer-toolbox-"
 E2E_TIMEOUT=${E2E_TIMEOUT:-20}
 
 # Starts Xvfb on a display it picks itself (so parallel runs never collide) and exports DISPLAY; the caller
@@ -10,7 +11,9 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-20}
 e2e_start_xvfb() {
     local numfile i
     numfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
+    # -noreset: an X server resets itself when its last client goes, and a program connecting meanwhile fails to
+    # open the display; a display that runs the tool several times in turn must stay up between them.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$numfile" >/dev/null 2>&1 &
     E2E_XVFB_PID=$!
     for i in $(seq 1 100); do
         if [ -s "$numfile" ]; then
@@ -26,9 +29,18 @@ e2e_start_xvfb() {
     return 1
 }
 
-# Prints the ids of visible windows titled like the tool (main window and its message boxes).
+# Prints the ids of the tool's visible windows that have a title (main window, message boxes, waiting box; not
+# an open list), found by the program's X class, so under any locale and whatever the title's language.
 e2e_windows() {
-    xdotool search --onlyvisible --name "^${E2E_TITLE}\$" 2>/dev/null
+    local w
+    for w in $(xdotool search --onlyvisible --classname "^${E2E_CLASS}" 2>/dev/null); do
+        [ -n "$(xdotool getwindowname "$w" 2>/dev/null)" ] && echo "$w"
+    done
+}
+
+# True when the window $1 is the waiting box of a running flow (told apart by its window role).
+e2e_is_waiting_box() {
+    xprop -id "$1" WM_WINDOW_ROLE 2>/dev/null | grep -q '"waiting"'
 }
 
 # Waits for the main window (400 x 420) and sets E2E_WIN, E2E_X, E2E_Y.

@@ -56,7 +56,7 @@ e2e_wait_flow_end() {
         busy=
         for w in $(e2e_windows); do
             [ "$w" = "$E2E_WIN" ] && continue
-            xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"waiting"' && busy=1
+            e2e_is_waiting_box "$w" && busy=1
         done
         [ -z "$busy" ] && return 0
         sleep 0.2

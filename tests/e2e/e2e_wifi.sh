@@ -4,26 +4,10 @@
 
 REFRESH="355 103"; NETWORKS_ARROW="310 103"; PASSWORD="240 143"; BACK="200 373"
 
-# Waits (at most $1 seconds) until the waiting box of a running flow has closed (the window whose role is
-# "waiting").
-wait_flow_end() {
-    local deadline=$((SECONDS + $1)) w busy
-    while [ $SECONDS -lt $deadline ]; do
-        busy=
-        for w in $(e2e_windows); do
-            [ "$w" = "$E2E_WIN" ] && continue
-            xprop -id "$w" WM_WINDOW_ROLE 2>/dev/null | grep -q '"waiting"' && busy=1
-        done
-        [ -z "$busy" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
 e2e_click 200 215 # 连接无线网络
 e2e_click $REFRESH
 sleep 0.5
-wait_flow_end 30 || fail "the scan did not end"
+e2e_wait_flow_end 30 || fail "the scan did not end"
 e2e_no_message || fail "the scan showed a message"
 # The list is sorted by signal: Lab-5G (-38 dBm) first, then HomeNet (-45 dBm).
 e2e_click $NETWORKS_ARROW
@@ -33,7 +17,7 @@ e2e_click $PASSWORD
 e2e_type homepass1
 e2e_key Return # 连接 is the page's default button
 sleep 0.5
-wait_flow_end 60 || fail "the join did not end"
+e2e_wait_flow_end 60 || fail "the join did not end"
 e2e_expect_message "无线网络连接成功!" 30 || fail "joining was not confirmed"
 
 e2e_click $BACK
