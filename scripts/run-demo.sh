@@ -116,6 +116,22 @@ answer_boxes() {
     done
 }
 
+# Waits (at most $1 seconds, while a flow's waiting box is up) for a message box and leaves it open, so that the
+# screenshot shows the printer's answer; false when none came.
+await_box() {
+    local deadline=$((SECONDS + $1)) w
+    while [ $SECONDS -lt $deadline ]; do
+        for w in $(e2e_windows); do
+            [ "$w" = "$E2E_WIN" ] && continue
+            e2e_is_waiting_box "$w" && continue
+            sleep 0.5
+            return 0
+        done
+        sleep 0.2
+    done
+    return 1
+}
+
 # Chooses the row $1 (from 0) of the printer selector.
 choose_printer() {
     local downs=$1
@@ -140,14 +156,14 @@ act_wifi() {                                          # 刷新: the TQ-101 scans
 }
 act_clean() { e2e_click 280 373; answer_boxes 30; }    # 清洗, confirmed: the button then reads 重新清洗
 act_align() { e2e_click 280 373; answer_boxes 30; }    # 打印校准页, confirmed
-act_watermark() {                                      # the first definition, previewed; chosen for the unit
+act_watermark() {                                      # the first definition selected for the unit, previewed
     choose_printer $LAB_UNIT
     e2e_click 140 132
     sleep 2
 }
 act_logs() { choose_printer $LAB_UNIT; e2e_click 340 92; answer_boxes 60; } # 读取/刷新 on the laboratory unit
 act_netsec() { choose_printer $LAB_UNIT; e2e_click 120 123; answer_boxes 20; } # 读取: the protection is on
-act_identity() {                                                            # a user name and password saved
+act_identity() { # a user name and password saved: the printer's confirmation stays open for the screenshot
     choose_printer $LAB_UNIT
     e2e_click 260 94
     e2e_key ctrl+a
@@ -156,7 +172,7 @@ act_identity() {                                                            # a 
     e2e_key ctrl+a
     e2e_type demo-pass
     e2e_click 200 203
-    answer_boxes 20
+    await_box 20 || echo "identity: no answer from the printer within 20 s" >&2
 }
 
 # Opens the page $1 in a start of its own, does its main action and saves the screenshot NAME.png.
@@ -167,9 +183,19 @@ show_page() {
     stop_tool
 }
 
-# The window and whatever lies over it (an open list), as on the screen.
+# The window and whatever lies over it (an open list, a message box), as on the screen. Xvfb runs no window
+# manager, so a box has no frame of its own: it gets a thin one drawn around it, to stand out from the page.
 e2e_screenshot_area() {
+    local w frames=()
+    for w in $(e2e_windows); do
+        [ "$w" = "$E2E_WIN" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        frames+=(-draw "rectangle $((X - E2E_X - 1)),$((Y - E2E_Y - 1)) $((X - E2E_X + WIDTH)),$((Y - E2E_Y + HEIGHT))")
+    done
     import -window root -crop "400x420+$E2E_X+$E2E_Y" +repage "$1"
+    if [ ${#frames[@]} -gt 0 ]; then
+        convert "$1" -fill none -stroke gray35 "${frames[@]}" "$1"
+    fi
 }
 
 PAGES=(network wifi clean align watermark logs netsec identity)
