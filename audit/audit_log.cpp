@@ -640,26 +640,56 @@ bool logdata::fault_append(const std::string &path)
     return append(path, false);
 }
 
+bool logdata::print_append_text(const char *text, size_t size)
+{
+    return appendText<clog_print>(text, size, m_strPrintSuffix);
+}
+
+bool logdata::fault_append_text(const char *text, size_t size)
+{
+    return appendText<clog_fault>(text, size, m_strFaultSuffix);
+}
+
 bool logdata::append(const std::string &path, bool print)
 {
     return print ? appendRecords<clog_print>(path, m_strPrintSuffix)
                  : appendRecords<clog_fault>(path, m_strFaultSuffix);
 }
 
+template <class Record> bool logdata::ensureTable(const std::string &suffix)
+{
+    if (exist(suffix))
+        return true;
+    return (std::is_same<Record, clog_print>::value ? create_print() : create_fault()) && exist(suffix);
+}
+
 template <class Record> bool logdata::appendRecords(const std::string &path, const std::string &suffix)
 {
     if (!m_pDb || path.empty() || m_strPrefix.empty())
         return false;
-    if (!exist(suffix)) {
-        if (!(std::is_same<Record, clog_print>::value ? create_print() : create_fault()) || !exist(suffix))
-            return false;
-    }
+    if (!ensureTable<Record>(suffix))
+        return false;
     // A regular file, never reached through a link, and opened without waiting on a FIFO.
     const FileCloser file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     struct stat st;
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
+    LogLineReader reader(file.fd);
+    return insertLines<Record>(reader, suffix);
+}
 
+template <class Record> bool logdata::appendText(const char *text, size_t size, const std::string &suffix)
+{
+    if (!m_pDb || !text || m_strPrefix.empty())
+        return false;
+    if (!ensureTable<Record>(suffix))
+        return false;
+    LogTextLines lines(text, size);
+    return insertLines<Record>(lines, suffix);
+}
+
+template <class Record, class Lines> bool logdata::insertLines(Lines &reader, const std::string &suffix)
+{
     Record record;
     std::string sql;
     record.get_sql(quoted_table(suffix), sql);
@@ -679,7 +709,6 @@ template <class Record> bool logdata::appendRecords(const std::string &path, con
         before = get_count(suffix);
     const sqlite3_int64 changesBefore = sqlite3_total_changes64(m_pDb);
     bool result = true;
-    LogLineReader reader(file.fd);
     std::string_view line;
     while (reader.next(line)) {
         record.init();

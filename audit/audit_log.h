@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -158,6 +159,9 @@ public:
     // other lines are stored all the same).
     bool print_append(const std::string &path);
     bool fault_append(const std::string &path);
+    // The same for a decompressed log held in memory (size bytes at text).
+    bool print_append_text(const char *text, size_t size);
+    bool fault_append_text(const char *text, size_t size);
 
     // Appends one page of rows, newest record number first. The caller owns the rows.
     bool print_query(std::vector<cquery_print *> &rows, long offset, long limit);
@@ -206,6 +210,10 @@ public:
 private:
     bool append(const std::string &path, bool print);
     template <class Record> bool appendRecords(const std::string &path, const std::string &suffix);
+    template <class Record> bool appendText(const char *text, size_t size, const std::string &suffix);
+    // Makes the table of a kind when it is missing.
+    template <class Record> bool ensureTable(const std::string &suffix);
+    template <class Record, class Lines> bool insertLines(Lines &lines, const std::string &suffix);
     bool prepare(const std::string &sql, sqlite3_stmt **stmt);
     // Steps a prepared statement to its end, handing every row to cb; reports and returns false on failure.
     bool step(sqlite3_stmt *stmt, callback cb);

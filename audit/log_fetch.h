@@ -17,8 +17,6 @@ inline constexpr const char *c_szRemoteFaultLog = "/logs/error.log.lz5";
 // Local names of the fetched files inside the fetch's private directory.
 inline constexpr const char *c_szPrintLz5 = "print.log.lz5";
 inline constexpr const char *c_szFaultLz5 = "fault.log.lz5";
-inline constexpr const char *c_szPrintLog = "print.log";
-inline constexpr const char *c_szFaultLog = "fault.log";
 
 // Results of checkPackStatus (besides the transport, check and data failures 1, 2 and 3).
 enum enPackState

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 // Reading decompressed log files: records are lines of tokens "[" key "_" value "]".
@@ -43,6 +44,29 @@ private:
     size_t m_nEnd = 0;   // end of the bytes read
     bool m_bEof = false;
     bool m_bFailed = false;
+};
+
+// The lines of a text held in memory, with the reader's interface.
+class LogTextLines
+{
+public:
+    LogTextLines(const char *text, size_t size) : m_pNext(text), m_pEnd(text + size) {}
+
+    bool next(std::string_view &line)
+    {
+        if (m_pNext >= m_pEnd)
+            return false;
+        const char *feed = static_cast<const char *>(std::memchr(m_pNext, '\n', size_t(m_pEnd - m_pNext)));
+        const char *end = feed ? feed : m_pEnd;
+        line = std::string_view(m_pNext, size_t(end - m_pNext));
+        m_pNext = feed ? feed + 1 : m_pEnd;
+        return true;
+    }
+    bool failed() const { return false; }
+
+private:
+    const char *m_pNext;
+    const char *m_pEnd;
 };
 
 } // namespace audit

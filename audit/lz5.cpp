@@ -483,10 +483,15 @@ bool writeAll(int fd, const char *data, size_t size)
 
 } // namespace
 
-bool decompressLogFile(const QString &lz5Path, const QString &outPath, QString *reason, size_t maxDecodedSize)
+namespace {
+
+// Opens and decodes the block file lz5Path into log. False when it does not open (as a regular file); otherwise
+// true, with decoded set to whether at least one byte was decoded.
+bool decodeBlockFile(const QString &lz5Path, DecodedLog &log, bool &decoded, QString *reason, size_t maxDecodedSize)
 {
+    decoded = false;
+    log = DecodedLog();
     const QByteArray inName = QFile::encodeName(lz5Path);
-    const QByteArray outName = QFile::encodeName(outPath);
 
     // The block: a regular file, never reached through a link, and opened without waiting on a FIFO.
     FileDescriptor in(::open(inName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -523,9 +528,31 @@ bool decompressLogFile(const QString &lz5Path, const QString &outPath, QString *
                               : QStringLiteral("the compressed log does not decode"));
         }
     }
-    in.close();
+    if (result >= 1) {
+        decoded = true;
+        log.data = std::move(output);
+        log.size = size_t(result);
+    }
+    return true;
+}
+
+} // namespace
+
+bool decompressLog(const QString &lz5Path, DecodedLog &log, QString *reason, size_t maxDecodedSize)
+{
+    bool decoded = false;
+    return decodeBlockFile(lz5Path, log, decoded, reason, maxDecodedSize) && decoded;
+}
+
+bool decompressLogFile(const QString &lz5Path, const QString &outPath, QString *reason, size_t maxDecodedSize)
+{
+    DecodedLog log;
+    bool decoded = false;
+    if (!decodeBlockFile(lz5Path, log, decoded, reason, maxDecodedSize))
+        return false;
 
     // A new file, never one already there nor a link, readable by the owner alone.
+    const QByteArray outName = QFile::encodeName(outPath);
     FileDescriptor out(::open(outName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) {
         setReason(
@@ -533,9 +560,9 @@ bool decompressLogFile(const QString &lz5Path, const QString &outPath, QString *
             QStringLiteral("cannot create the decoded log: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return false;
     }
-    if (result < 1)
+    if (!decoded)
         return false;
-    if (!writeAll(out.get(), output.get(), size_t(result)) || !out.close()) {
+    if (!writeAll(out.get(), log.data.get(), log.size) || !out.close()) {
         setReason(reason,
                   QStringLiteral("cannot write the decoded log: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         return false;

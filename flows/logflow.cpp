@@ -173,14 +173,15 @@ QStringList faultCells(const audit::cquery_fault &r)
             copiesText(r.PrintCopy, r.PrintPage)};
 }
 
-// Decodes a fetched log and stores its records. A log without records packs into a block of at most one byte
-// (a token announcing nothing), which decodes to nothing: stored, as there was nothing to store.
-bool storeLog(audit::logdata &db, const QString &lz5Path, const QString &logPath, bool print)
+// Decodes a fetched log and stores its records, straight from the decoded text in memory: nobody but this
+// process reads the decoded log, so it is never written to a file. A log without records packs into a block of
+// at most one byte (a token announcing nothing), which decodes to nothing: stored, as there was nothing to store.
+bool storeLog(audit::logdata &db, const QString &lz5Path, bool print)
 {
-    if (!audit::decompressLogFile(lz5Path, logPath))
+    audit::DecodedLog log;
+    if (!audit::decompressLog(lz5Path, log))
         return QFileInfo(lz5Path).size() <= 1;
-    const std::string path = QFile::encodeName(logPath).toStdString();
-    return print ? db.print_append(path) : db.fault_append(path);
+    return print ? db.print_append_text(log.data.get(), log.size) : db.fault_append_text(log.data.get(), log.size);
 }
 
 template <typename Row> struct OwnedRows
@@ -262,11 +263,9 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress,
 
     if (result.fetchCode == audit::FETCH_DONE) {
         // The fault log is processed even when the print log fails.
-        const QString printLog = dir.filePath(audit::c_szPrintLog);
-        const QString faultLog = dir.filePath(audit::c_szFaultLog);
         // Each file is stored whole or not at all; a cancel is taken between the two.
-        result.printStored = !cancelRequested() && storeLog(*db, printLz5, printLog, true);
-        result.faultStored = !cancelRequested() && storeLog(*db, faultLz5, faultLog, false);
+        result.printStored = !cancelRequested() && storeLog(*db, printLz5, true);
+        result.faultStored = !cancelRequested() && storeLog(*db, faultLz5, false);
         if (cancelRequested() && !(result.printStored && result.faultStored))
             result.fetchCode = audit::FETCH_CANCELLED;
     }

@@ -198,6 +198,36 @@ private slots:
         QCOMPARE(print ? db->print_count() : db->fault_count(), count);
     }
 
+    // A decoded log appended from memory stores what the same text appended from a file stores.
+    void textAppendMatchesFileAppend_data()
+    {
+        QTest::addColumn<bool>("print");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("print fixture") << true << fixture("print_small.log");
+        QTest::newRow("fault fixture") << false << fixture("fault_small.log");
+        QTest::newRow("no final line feed, empty lines") << true << QByteArray("[0_1][3_a]\n\n\n[0_2][3_b]");
+        QTest::newRow("stray brackets") << false << QByteArray("x]y[0_9]\n[1_][0_3][3_]]\n]\n[");
+        QTest::newRow("one line feed") << true << QByteArray("\n");
+    }
+    void textAppendMatchesFileAppend()
+    {
+        QFETCH(bool, print);
+        QFETCH(QByteArray, text);
+        auto fromFile = openDb("File");
+        QVERIFY(fromFile);
+        audit::logdata fromText("Text");
+        QVERIFY(fromText.init());
+        const std::string path = writeLog(m_dir, "t.log", text);
+        QVERIFY(print ? fromFile->print_append(path) : fromFile->fault_append(path));
+        QVERIFY(print ? fromText.print_append_text(text.constData(), size_t(text.size()))
+                      : fromText.fault_append_text(text.constData(), size_t(text.size())));
+        const QString table = print ? "_printlog" : "_faultlog";
+        const QStringList stored = rawRows(fromFile->path(), "SELECT * FROM `File" + table + "` ORDER BY ID");
+        QVERIFY(!stored.isEmpty());
+        QCOMPARE(rawRows(fromFile->path(), "SELECT * FROM `Text" + table + "` ORDER BY ID"), stored);
+        QCOMPARE(print ? fromText.print_records() : fromText.fault_records(), long(stored.size()));
+    }
+
     // Fields go to their columns; a field no token names is stored as a single space.
     void recordParsing_data()
     {

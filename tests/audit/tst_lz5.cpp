@@ -253,6 +253,12 @@ private slots:
         struct stat st;
         QCOMPARE(stat(QFile::encodeName(out).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        // Decoded into memory: the same text, the same verdict.
+        audit::DecodedLog log;
+        QString memoryReason;
+        QCOMPARE(audit::decompressLog(dir.filePath("in.lz5"), log, &memoryReason), ok);
+        QCOMPARE(memoryReason, reason);
+        QCOMPARE(QByteArray(log.data.get(), int(log.size)), ok ? readFixture(raw) : QByteArray());
     }
 
     void decompressLogFileFailures()
