@@ -503,8 +503,8 @@ bool logdata::init(const std::string &fallbackDir)
         exit();
         return refuse(open_error::schema, 0, "the file holds triggers, views or virtual tables");
     }
-    // Room for the whole LogId index of a large log, so that counting and deep pages stay in memory.
-    exec("PRAGMA cache_size = -32768;", nullptr);
+    // SQLite's own page cache size: the counts are kept and next pages start at a record number, so nothing
+    // walks a large index; a larger cache only grows the memory of an append by the size of the cache.
     return true;
 }
 

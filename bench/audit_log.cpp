@@ -1,6 +1,7 @@
-// Log database: appending a 200,000-record print log to an empty table against its floor, a program that
-// inserts the same rows into the same table with one transaction, one prepared statement and the least parsing
-// a well-formed log allows; then appending again (all duplicates), counting and fetching pages.
+// Log database: appending a 200,000-record print log to an empty table against its floor, a plain loop that
+// inserts the same rows into the same table with SQLite's default settings, one transaction, one prepared
+// statement and the least parsing a well-formed log allows (fields found with memchr); then appending again (all
+// duplicates), counting and fetching pages.
 //
 //   bench_audit_log [records] [rounds]
 //
@@ -65,8 +66,6 @@ bool floorAppend(const std::string &dbPath, const std::string &logPath)
     sqlite3 *db = nullptr;
     if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK)
         return false;
-    // The same connection setting as the product's.
-    sqlite3_exec(db, "PRAGMA cache_size = -32768;", nullptr, nullptr, nullptr);
     sqlite3_stmt *stmt = nullptr;
     bool ok = sqlite3_exec(db, c_szFloorTable, nullptr, nullptr, nullptr) == SQLITE_OK &&
               sqlite3_prepare_v2(db,

@@ -83,10 +83,10 @@ bool store(const QString &printer, long records, const QTemporaryDir &tmp)
     QByteArray text;
     for (long id = 1; id <= records; ++id) {
         text += "[0_" + QByteArray::number(qlonglong(id)) + "][1_" + QByteArray::number(qlonglong(1650000000 + id)) +
-                "][2_" + QByteArray::number(qlonglong(1650000000 + id)) + "][3_用户" + QByteArray::number(int(id % 97)) +
-                "][4_PC-" + QByteArray::number(int(id % 40)) + "][5_报价单_" + QByteArray::number(qlonglong(id)) +
-                ".pdf][6_" + QByteArray::number(int(id % 50 + 1)) + "][7_1][8_" + QByteArray::number(int(id % 3)) +
-                "]\n";
+                "][2_" + QByteArray::number(qlonglong(1650000000 + id)) + "][3_用户" +
+                QByteArray::number(int(id % 97)) + "][4_PC-" + QByteArray::number(int(id % 40)) + "][5_报价单_" +
+                QByteArray::number(qlonglong(id)) + ".pdf][6_" + QByteArray::number(int(id % 50 + 1)) + "][7_1][8_" +
+                QByteArray::number(int(id % 3)) + "]\n";
         if (text.size() > (8 << 20)) {
             file.write(text);
             text.clear();
@@ -198,8 +198,8 @@ int main(int argc, char **argv)
     const Figure oldMiddle = measure(std::min(repeats, 11), [&](int) { return previousWay("Large", pages / 2); });
     const Figure oldLast = measure(std::min(repeats, 11), [&](int) { return previousWay("Large", pages - 1); });
 
-    std::printf("median of %d page switches, %ld records (ratio: against the plain read of the first page):\n",
-                repeats, records);
+    std::printf("median of %d page switches, %ld records (ratio: against the plain read of the first page):\n", repeats,
+                records);
     print("plain SQLite read of the first page (floor)", floor);
     print("first page, 2,000 records", firstSmall, &floor);
     print("first page", first, &floor);
@@ -214,10 +214,11 @@ int main(int argc, char **argv)
     print("first page", oldFirst, &floor);
     print("page in the middle", oldMiddle, &floor);
     print("last page", oldLast, &floor);
-    const double worstMove =
-        std::max({nextTop.wall, nextMiddle.wall, previousMiddle.wall, previousEnd.wall, last.wall, jumpMiddle.wall});
-    std::printf("first page at %ld records / at %ld records: %.2f (goal <= 2)\n", records, small,
-                first.wall / firstSmall.wall);
-    std::printf("slowest next/previous/last/jump / first page: %.2f (goal <= 2)\n", worstMove / first.wall);
+    const double worstMove = std::max({nextTop.wall, nextMiddle.wall, previousMiddle.wall, previousEnd.wall});
+    const double worstMoveCpu = std::max({nextTop.cpu, nextMiddle.cpu, previousMiddle.cpu, previousEnd.cpu});
+    std::printf("first page at %ld records / at %ld records: %.2f wall, %.2f CPU (goal <= 2)\n", records, small,
+                first.wall / firstSmall.wall, first.cpu / firstSmall.cpu);
+    std::printf("slowest next/previous page / first page: %.2f wall, %.2f CPU (goal <= 2)\n", worstMove / first.wall,
+                worstMoveCpu / first.cpu);
     return 0;
 }

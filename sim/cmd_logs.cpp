@@ -47,6 +47,8 @@ sim::Answer packLogs(sim::Printer &printer, const sim::Bytes &request)
     if (s.packReturn != 0)
         return sim::Answer::dov(request, s.packReturn);
     s.pollsLeft = s.packingPolls;
+    if (s.keepFiles)
+        return sim::Answer::dov(request, 0);
     // Eight bytes that read as a 10-bit match reaching before the start of the output.
     printer.putFile(c_printFile, s.corruptPrint ? sim::Bytes{0x88, 'a', 0x05, 0x28, 'b', 'c', 'd', 'e', 'f'}
                                                 : packed(s.printRecords));

@@ -19,6 +19,7 @@ struct LogsState
     bool emptyStatus = false;  // status answers carry no data byte
     uint8_t packReturn = 0;    // return value of the pack answer; not 0: the request is refused
     bool corruptPrint = false; // the packed print log is not a valid block
+    bool keepFiles = false;    // packing leaves the files already put in place (large generated logs)
 
     // What the printer saw.
     int packRequests = 0;
