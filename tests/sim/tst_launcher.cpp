@@ -99,6 +99,24 @@ private slots:
         }
     }
 
+    // A program built with AddressSanitizer starts under the launcher's preload with options of the user's own
+    // that say nothing of the library order (the child, this program, is such a build in the sanitizer build),
+    // and those options reach it.
+    void sanitizerBuildStartsUnderThePreload_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("sanitizer build") << QStringList{QCoreApplication::applicationFilePath()} << 42;
+        QTest::newRow("user's options kept")
+            << QStringList{"sh", "-c", "case \"$ASAN_OPTIONS\" in *detect_leaks=0*) exit 42;; esac; exit 1"} << 42;
+    }
+    void sanitizerBuildStartsUnderThePreload()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, expected);
+        QCOMPARE(run(args, {{"CHILD_EXIT", "42"}, {"ASAN_OPTIONS", "detect_leaks=0"}}), expected);
+    }
+
     void exitStatusForwarded_data()
     {
         QTest::addColumn<QStringList>("args");
