@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -37,6 +38,9 @@ const QCommandLineOption c_optTimeout(QStringLiteral("timeout"),
                                       QStringLiteral("Cancel the command when it has not ended after SECONDS."),
                                       QStringLiteral("SECONDS"));
 const char *const c_szTimedOut = "操作超时，已取消。";
+// --printer names no installed printer; the names that are installed follow on the next line.
+const char *const c_szNoSuchPrinter = "没有名为“%1”的已安装打印机！";
+const char *const c_szInstalledPrinters = "已安装的打印机：%1";
 // The longest --timeout taken (a day); longer is no limit a person would mean.
 constexpr double c_dMaxTimeoutSeconds = 86400;
 
@@ -260,6 +264,8 @@ struct Output
             if (!reply.detail.isEmpty())
                 line += QStringLiteral(" (") + reply.detail + QLatin1Char(')');
             console.err(terminalText(line) + QLatin1Char('\n'));
+            if (!reply.nextLine.isEmpty() && !json)
+                console.err(terminalText(reply.nextLine) + QLatin1Char('\n'));
             if (reply.usage && !json)
                 console.err(QStringLiteral("Try \"%1 --help\".\n").arg(program));
         }
@@ -321,6 +327,26 @@ Reply fileFailure(const zorvex::OutputFile &file)
                                                          ? flow::Code::Permission
                                                          : flow::Code::WriteFailed));
     r.detail = file.error().describe();
+    return r;
+}
+
+QString unknownPrinterText(const QString &name)
+{
+    return QString::fromUtf8(c_szNoSuchPrinter).arg(name);
+}
+
+Reply unknownPrinter(const QString &name, const QList<stPrinterInfo> &installed)
+{
+    Reply r = replyOf({flow::Status::NoPrinter, unknownPrinterText(name)});
+    QStringList quoted;
+    QJsonArray names;
+    for (const stPrinterInfo &p : installed) {
+        quoted << QStringLiteral("“%1”").arg(zorvex::escapeControls(p.Name));
+        names.append(p.Name);
+    }
+    r.nextLine = installed.isEmpty() ? QString::fromUtf8(msg::c_szNoPrinterInstalled)
+                                     : QString::fromUtf8(c_szInstalledPrinters).arg(quoted.join(QStringLiteral("、")));
+    r.data.insert(QStringLiteral("installed"), names);
     return r;
 }
 
@@ -454,20 +480,16 @@ int runCommand(const QStringList &argsIn, Console &console)
     if (command->printer == PrinterUse::Required && name.isEmpty())
         return output.usage(QStringLiteral("%1 needs --printer NAME").arg(words));
     if (!name.isEmpty()) {
-        bool found = false;
-        for (const stPrinterInfo &p : zorvex::readPrinterList(zorvex::printerListPath())) {
+        const QList<stPrinterInfo> installed = zorvex::readPrinterList(zorvex::printerListPath());
+        for (const stPrinterInfo &p : installed) {
             if (p.Name == name) {
                 ctx.printer = p;
-                ctx.hasPrinter = found = true;
+                ctx.hasPrinter = true;
                 break;
             }
         }
-        if (!found) {
-            Reply r;
-            r.outcome = {flow::Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
-            r.detail = QStringLiteral("no installed printer is named \"%1\"").arg(name);
-            return output.finish(r);
-        }
+        if (!ctx.hasPrinter)
+            return output.finish(unknownPrinter(name, installed));
     }
 
     double timeoutSeconds = 0;

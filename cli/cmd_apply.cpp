@@ -471,6 +471,13 @@ Section applyNetwork(const stPrinterInfo &printer, const NetworkWant &want, bool
     s.before = before;
     s.after = after;
     s.changed = before != after;
+    // Settings that cannot work are refused in check mode too, as the write would refuse them.
+    const flow::NetSettingsCheck valid = flow::checkNetSettings(target, current.lx);
+    if (s.changed && !valid.ok()) {
+        s.outcome = {flow::Status::Invalid, valid.message};
+        s.changed = false;
+        return s;
+    }
     if (!s.changed || check)
         return s;
     flow::NetWriteInput input;
@@ -660,7 +667,7 @@ Reply apply(Context &ctx)
         };
         if (!printer) {
             Section s;
-            s.outcome = {flow::Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+            s.outcome = {flow::Status::NoPrinter, unknownPrinterText(want.name)};
             for (const char *key : {"network", "netsec", "watermark", "identity"}) {
                 const bool given = (qstrcmp(key, "network") == 0 && want.network.given) ||
                                    (qstrcmp(key, "netsec") == 0 && want.netsec >= 0) ||

@@ -12,6 +12,33 @@ const char *const c_szAddressNames[] = {"ip", "mask", "gateway", "dns1", "dns2",
 constexpr int c_iRequiredRows = 3; // IP, mask and gateway must be given for a static address
 const QString c_strNoAddress = QStringLiteral("0.0.0.0");
 
+// What is wrong with the option a write refused, after its name.
+const char *problemText(flow::NetProblem problem)
+{
+    switch (problem) {
+    case flow::NetProblem::None:
+    case flow::NetProblem::Malformed:
+        break;
+    case flow::NetProblem::AddressUnusable:
+        return "may not be 0.0.0.0 or 255.255.255.255";
+    case flow::NetProblem::AddressLoopback:
+        return "may not be a loopback address (127.0.0.0/8)";
+    case flow::NetProblem::AddressMulticast:
+        return "may not be a multicast address (224.0.0.0/4)";
+    case flow::NetProblem::MaskNotContiguous:
+        return "is not a contiguous subnet mask";
+    case flow::NetProblem::MaskZero:
+        return "may not be 0.0.0.0 for a static address";
+    case flow::NetProblem::AddressIsNetwork:
+        return "is the network address of its subnet";
+    case flow::NetProblem::AddressIsBroadcast:
+        return "is the broadcast address of its subnet";
+    case flow::NetProblem::GatewayOutside:
+        return "is not in the subnet of --ip and --mask";
+    }
+    return "is not an IPv4 address";
+}
+
 QJsonObject settingsObject(const stIPInfo &info)
 {
     QJsonObject o{
@@ -57,6 +84,9 @@ Reply set(Context &ctx)
     for (int pos = 1; pos <= Net::c_iAddressCount; ++pos) {
         const QString name = QLatin1String(c_szAddressNames[pos - 1]);
         const bool given = ctx.parser.isSet(name);
+        // The printer takes every address from the DHCP server then; one given would silently be dropped.
+        if (given && input.settings.iIPMode == 0)
+            return usageError(QStringLiteral("--mode dhcp takes no address; --%1 is given").arg(name));
         if (!given && pos <= c_iRequiredRows && input.settings.iIPMode == 1)
             return usageError(QStringLiteral("a static address needs --%1").arg(name));
         *Net::addressField(input.settings, pos) = given ? ctx.parser.value(name) : c_strNoAddress;
@@ -65,8 +95,8 @@ Reply set(Context &ctx)
     const flow::NetWriteResult result = flow::writeNetwork(input);
     Reply r = replyOf(result.outcome);
     if (result.invalidRow > 0)
-        r.detail =
-            QStringLiteral("--%1 is not an IPv4 address").arg(QLatin1String(c_szAddressNames[result.invalidRow - 1]));
+        r.detail = QStringLiteral("--%1 %2").arg(QLatin1String(c_szAddressNames[result.invalidRow - 1]),
+                                                 QLatin1String(problemText(result.problem)));
     return r;
 }
 

@@ -38,6 +38,7 @@ struct Reply
     QString text;         // human output on standard output (after the message when there is one)
     QString detail;       // why it failed, for the terminal and the JSON "detail" (the message is the GUI's text)
     QString notice;       // a warning beside a success, on standard error (and in the JSON "notice")
+    QString nextLine;     // a failure's second line on standard error (human form only)
     bool usage = false;   // the command line itself is wrong (usageError)
     bool changed = false; // something on the printer or on disk was changed
 };
@@ -54,6 +55,12 @@ Reply usageError(const QString &why);
 
 // A file the user named that could not be written (exit 1): the text names the file, the detail says why.
 Reply fileFailure(const zorvex::OutputFile &file);
+
+// No installed printer has the name given (exit 4): "没有名为“NAME”的已安装打印机！", the installed names on the
+// next line (and in the JSON "installed").
+Reply unknownPrinter(const QString &name, const QList<stPrinterInfo> &installed);
+// Its text alone.
+QString unknownPrinterText(const QString &name);
 
 struct Context
 {

@@ -28,15 +28,28 @@ inline constexpr const char *c_szUsbAccessDenied = ZORVEX_USB_ACCESS_DENIED;
 inline constexpr const char *c_szConnectFailedAccessDenied = "连接打印机失败，请检查连接状态！\n" ZORVEX_USB_ACCESS_DENIED;
 #undef ZORVEX_USB_ACCESS_DENIED
 
+// The USB printer of the chosen entry is not on the bus.
+inline constexpr const char *c_szNotConnected = "打印机未连接，请检查USB线和打印机电源！";
+
 // Set by the USB exchange on the thread that ran it: opening a matching printer failed for lack of permission
 // (LIBUSB_ERROR_ACCESS). The exchange clears it when it starts its device search.
 inline thread_local bool t_bUsbAccessDenied = false;
+
+// Whether a USB exchange result, for the exchange that last ran on this thread, means that the printer is not
+// on the bus: no device matched (-2), or the one matched had gone when it was opened (-4), and no matching
+// device was refused to this user (then the printer may well be there).
+inline bool usbNotConnected(int code)
+{
+    return (code == -2 || code == -4) && !t_bUsbAccessDenied;
+}
 
 // Message for a USB exchange result other than 0, for the exchange that last ran on this thread.
 inline const char *transportErrorText(int code)
 {
     if (code == -1)
         return c_szUsbInitFailed;
+    if (usbNotConnected(code))
+        return c_szNotConnected;
     if (code >= -5 && code <= -2)
         return t_bUsbAccessDenied ? c_szConnectFailedAccessDenied : c_szConnectFailed;
     if (code == -6 || code == -7)

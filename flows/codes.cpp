@@ -1,6 +1,7 @@
 #include "flows/codes.h"
 
 #include "core/messages.h"
+#include "core/models.h"
 #include "core/safefile.h"
 #include "device/UtilLibusb.h"
 
@@ -8,10 +9,12 @@ namespace flow {
 
 Code transportCode(int code)
 {
+    if (msg::usbNotConnected(code))
+        return Code::NotConnected;
     switch (code) {
     case USB_ERR_DEVICE:
     case USB_ERR_OPEN:
-        return msg::t_bUsbAccessDenied ? Code::Permission : Code::NotConnected;
+        return Code::Permission; // a matching device was there but refused to this user
     case USB_ERR_CLAIM:
         return msg::t_bUsbAccessDenied ? Code::Permission : Code::Failed;
     case USB_ERR_RECV:
@@ -19,6 +22,17 @@ Code transportCode(int code)
     default:
         return Code::Failed;
     }
+}
+
+Outcome checkUsbPrinterPresent(const stPrinterInfo &printer)
+{
+    int vid = 0;
+    int pid = 0;
+    zorvex::findPrinterVidPid(printer.Port, vid, pid);
+    const int code = USBFindPrinter(vid, pid, printer.Port);
+    if (code == USB_OK)
+        return succeeded();
+    return transportFailed(QString::fromUtf8(msg::transportErrorText(code)), code);
 }
 
 Code fileCode(const zorvex::FileError &error, bool writing)

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/paths.h"
+#include "flows/codes.h"
 #include "flows/stop.h"
 
 #include <QFile>
@@ -240,6 +241,8 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress,
 {
     LogFetchResult result;
     result.outcome = checkLogPrinter(printer);
+    if (result.outcome.ok())
+        result.outcome = checkUsbPrinterPresent(printer);
     if (!result.outcome.ok())
         return result;
 

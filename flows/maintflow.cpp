@@ -4,6 +4,7 @@
 #include "core/models.h"
 #include "core/netutil.h"
 #include "device/UtilLibusb.h"
+#include "flows/codes.h"
 #include "flows/stop.h"
 
 namespace flow {
@@ -50,10 +51,14 @@ MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, co
             static_cast<Outcome &>(result) = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
             return result;
         }
+        static_cast<Outcome &>(result) = checkUsbPrinterPresent(printer);
+        if (!result.ok())
+            return result;
         result.command = command;
         const int code = USBSendRecvData(vid, pid, printer.Port, data, len, answer, sizeof(answer), &received);
-        static_cast<Outcome &>(result) =
-            maint::usbCommandSent(code) ? succeeded(QString::fromUtf8(sentText)) : failed(maint::usbFailureText(code));
+        static_cast<Outcome &>(result) = maint::usbCommandSent(code)
+                                             ? succeeded(QString::fromUtf8(sentText))
+                                             : transportFailed(maint::usbFailureText(code), code);
         return result;
     }
 

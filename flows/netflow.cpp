@@ -27,6 +27,21 @@ constexpr const char *c_szSetRefused = "设置失败！返回数据：0x%1";
 // The answer to the write is not a well-formed answer to it (checksum, serial, header).
 constexpr const char *c_szSetAnswerBad = "设置失败：返回消息格式校验不通过！";
 
+// Addresses that cannot work, each naming the field as the page labels it.
+constexpr const char *c_szAddressUnusable = "IP地址不能为0.0.0.0或255.255.255.255！";
+constexpr const char *c_szAddressLoopback = "IP地址不能为回环地址（127.x.x.x）！";
+constexpr const char *c_szAddressMulticast = "IP地址不能为组播地址（224.x.x.x至239.x.x.x）！";
+constexpr const char *c_szMaskNotContiguous = "子网掩码不正确：网络位必须连续，如255.255.255.0！";
+constexpr const char *c_szMaskZero = "子网掩码不能为0.0.0.0！";
+constexpr const char *c_szAddressIsNetwork = "IP地址不能为所在子网的网络地址！";
+constexpr const char *c_szAddressIsBroadcast = "IP地址不能为所在子网的广播地址！";
+constexpr const char *c_szGatewayOutside = "网关地址必须与IP地址在同一子网内！";
+
+constexpr quint32 c_uLoopbackNet = 0x7F000000; // 127.0.0.0/8
+constexpr quint32 c_uLoopbackMask = 0xFF000000;
+constexpr quint32 c_uMulticastNet = 0xE0000000; // 224.0.0.0/4
+constexpr quint32 c_uMulticastMask = 0xF0000000;
+
 constexpr const char *c_szUnusedAddress = "0.0.0.0"; // sent for an address row the printer will not use
 constexpr int c_iShortAnswer = 7;                    // an answer of this many bytes or fewer carries nothing
 constexpr int c_iDovReturnOffset = 28;               // return value byte of a DOV answer
@@ -54,6 +69,27 @@ int send(int vid, int pid, const QString &port, const unsigned char *data, int l
          int *received)
 {
     return USBSendRecvData(vid, pid, port, const_cast<unsigned char *>(data), len, buf, size, received);
+}
+
+// The address as a number, most significant octet first; text is a valid dotted address.
+quint32 addressValue(const QString &text)
+{
+    quint32 value = 0;
+    for (const QString &part : text.split(QLatin1Char('.')))
+        value = value << 8 | part.toUInt(nullptr, 10);
+    return value;
+}
+
+// One run of one bits from the top, then zeros only (0.0.0.0 and 255.255.255.255 included).
+bool maskContiguous(quint32 mask)
+{
+    const quint32 hostBits = ~mask;
+    return (hostBits & (hostBits + 1)) == 0;
+}
+
+flow::NetSettingsCheck problemAt(int row, flow::NetProblem problem, const char *text)
+{
+    return {row, problem, utf8(text)};
 }
 
 // The USB IDs of a printer that passed checkNetworkPrinter.
@@ -244,6 +280,40 @@ int firstInvalidNetAddress(const stIPInfo &settings, bool lx)
     return 0;
 }
 
+NetSettingsCheck checkNetSettings(const stIPInfo &settings, bool lx)
+{
+    const int malformed = firstInvalidNetAddress(settings, lx);
+    if (malformed != 0)
+        return problemAt(malformed, NetProblem::Malformed, c_szBadAddress);
+    if (settings.iIPMode == 0)
+        return {};
+
+    constexpr int ipRow = 1;
+    constexpr int maskRow = 2;
+    constexpr int gatewayRow = 3;
+    const quint32 ip = addressValue(settings.strIP);
+    const quint32 mask = addressValue(settings.strMask);
+    const quint32 gateway = addressValue(settings.strGateway);
+    if (ip == 0 || ip == 0xFFFFFFFF)
+        return problemAt(ipRow, NetProblem::AddressUnusable, c_szAddressUnusable);
+    if ((ip & c_uLoopbackMask) == c_uLoopbackNet)
+        return problemAt(ipRow, NetProblem::AddressLoopback, c_szAddressLoopback);
+    if ((ip & c_uMulticastMask) == c_uMulticastNet)
+        return problemAt(ipRow, NetProblem::AddressMulticast, c_szAddressMulticast);
+    if (!maskContiguous(mask))
+        return problemAt(maskRow, NetProblem::MaskNotContiguous, c_szMaskNotContiguous);
+    if (mask == 0)
+        return problemAt(maskRow, NetProblem::MaskZero, c_szMaskZero);
+    // A /31 or /32 mask leaves no address that is neither: such a subnet cannot hold the printer either.
+    if ((ip & ~mask) == 0)
+        return problemAt(ipRow, NetProblem::AddressIsNetwork, c_szAddressIsNetwork);
+    if ((ip & ~mask) == ~mask)
+        return problemAt(ipRow, NetProblem::AddressIsBroadcast, c_szAddressIsBroadcast);
+    if (gateway != 0 && (gateway & mask) != (ip & mask))
+        return problemAt(gatewayRow, NetProblem::GatewayOutside, c_szGatewayOutside);
+    return {};
+}
+
 stIPInfo netSettingsToSend(const stIPInfo &settings, bool lx)
 {
     stIPInfo out = settings;
@@ -260,6 +330,8 @@ NetReadResult readNetwork(const stPrinterInfo &printer, const Progress &progress
     Q_UNUSED(progress);
     NetReadResult result;
     result.outcome = checkNetworkPrinter(printer, true);
+    if (result.outcome.ok())
+        result.outcome = checkUsbPrinterPresent(printer);
     if (!result.outcome.ok())
         return result;
     int vid = 0;
@@ -293,11 +365,16 @@ NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress
         result.outcome = Outcome{Status::Invalid, utf8(c_szBadAddress)};
         return result;
     }
-    result.invalidRow = firstInvalidNetAddress(input.settings, lx);
-    if (result.invalidRow != 0) {
-        result.outcome = Outcome{Status::Invalid, utf8(c_szBadAddress)};
+    const NetSettingsCheck check = checkNetSettings(input.settings, lx);
+    if (!check.ok()) {
+        result.invalidRow = check.row;
+        result.problem = check.problem;
+        result.outcome = Outcome{Status::Invalid, check.message};
         return result;
     }
+    result.outcome = checkUsbPrinterPresent(input.printer);
+    if (!result.outcome.ok())
+        return result;
 
     const zorvex::CancelScope scope(cancel, c_iNetDeadlineMs);
     int mode = input.known.knownFor(input.printer) ? input.known.mode : -1;

@@ -18,7 +18,8 @@
 //   read failures (Failed): "获取打印机联网方式失败！" (connection type / connect mode not learnt),
 //     "获取打印机网络信息失败！" (LX information answer rejected), "获取数据失败，请稍后重试！" (settings answer
 //     does not parse), or the transport text of msg::transportErrorText();
-//   write: "设置成功，请等待打印机完成重连！" (Ok), "不正确的地址格式！" (Invalid, nothing sent), the transport
+//   write: "设置成功，请等待打印机完成重连！" (Ok), "不正确的地址格式！" or a text of checkNetSettings below
+//     (Invalid, nothing sent), the transport
 //     text, "设置失败！返回数据：0X%1" (the LX printer answered with return value %1),
 //     "设置失败：返回消息格式校验不通过！" (the answer is not a well-formed answer to this write),
 //     "获取打印机联网方式失败！" (the interface to write was unknown and could not be learnt).
@@ -48,6 +49,36 @@ bool netAddressInUse(int pos, int ipMode, bool lx);
 
 // First address row (1..7) that a write uses and that is not a valid dotted address; 0 when there is none.
 int firstInvalidNetAddress(const stIPInfo &settings, bool lx);
+
+// Why a write's addresses cannot work; the first problem found, row by row as the page shows them.
+enum class NetProblem
+{
+    None,
+    Malformed,          // not a dotted address: "不正确的地址格式！"
+    AddressUnusable,    // IP 0.0.0.0 or 255.255.255.255
+    AddressLoopback,    // IP in 127.0.0.0/8
+    AddressMulticast,   // IP in 224.0.0.0/4
+    MaskNotContiguous,  // the mask's one bits are not one run from the top
+    MaskZero,           // mask 0.0.0.0
+    AddressIsNetwork,   // IP is the network address of its subnet (all host bits 0)
+    AddressIsBroadcast, // IP is the broadcast address of its subnet (all host bits 1)
+    GatewayOutside      // a gateway other than 0.0.0.0 outside the IP's subnet
+};
+
+struct NetSettingsCheck
+{
+    int row = 0; // the address row at fault (1 = IP ... 7 = secondary WINS); 0 when the settings can be sent
+    NetProblem problem = NetProblem::None;
+    QString message; // the user's text, naming the field
+
+    bool ok() const { return row == 0; }
+};
+
+// Whether the settings can work, before anything is sent: every row a write uses is a dotted address; in static
+// mode the mask is contiguous and not 0.0.0.0, the IP address is none of 0.0.0.0, 255.255.255.255, a loopback or
+// multicast address, nor the network or broadcast address of its subnet, and a gateway other than 0.0.0.0 lies
+// in that subnet. In DHCP mode no row is used, so nothing is refused.
+NetSettingsCheck checkNetSettings(const stIPInfo &settings, bool lx);
 
 // The settings as a write sends them: a row not in use that holds no valid address is sent as 0.0.0.0 (what a
 // freshly shown page sends); every other row as it is.
@@ -85,13 +116,14 @@ struct NetWriteInput
 struct NetWriteResult
 {
     Outcome outcome;
-    int connectMode = -1; // the interface written to (or learnt before the write failed); -1 unknown
-    int invalidRow = 0;   // Invalid: the first row in use that holds no valid address (1..7)
+    int connectMode = -1;                  // the interface written to (or learnt before the write failed); -1 unknown
+    int invalidRow = 0;                    // Invalid: the row checkNetSettings found at fault (1..7)
+    NetProblem problem = NetProblem::None; // Invalid: what checkNetSettings found
 };
 
-// Writes the settings to the interface the printer is on. Refusals as checkNetworkPrinter(write), then the
-// address check (Invalid, nothing sent); when known does not belong to the printer, the connect mode is asked
-// first (legacy: connection-type query; LX: connect mode query). Ok only when the printer's answer to the
+// Writes the settings to the interface the printer is on. Refusals as checkNetworkPrinter(write), then
+// checkNetSettings (Invalid with its message, nothing sent); when known does not belong to the printer, the connect
+// mode is asked first (legacy: connection-type query; LX: connect mode query). Ok only when the printer's answer to the
 // write is well-formed (LX: CRC, serial and return value 0). A cancel before the write went out gives Cancelled
 // with "操作已取消。"; after it, "操作已取消，设置可能已发送到打印机。".
 NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress = {}, const Cancel &cancel = {});

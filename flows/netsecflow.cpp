@@ -61,6 +61,9 @@ NetSecReadResult readNetSecurity(const stPrinterInfo &printer, const Cancel &can
         static_cast<Outcome &>(result) = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
         return result;
     }
+    static_cast<Outcome &>(result) = checkUsbPrinterPresent(printer);
+    if (!result.ok())
+        return result;
     const zorvex::CancelScope scope(cancel);
     if (!cancelRequested())
         result = readNetSecurityUsb(vid, pid, printer.Port);
@@ -132,6 +135,9 @@ Outcome writeNetSecurity(const stPrinterInfo &printer, int state, const Cancel &
     }
     if (!zorvex::isK9LxProductId(pid))
         return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+    const Outcome present = checkUsbPrinterPresent(printer);
+    if (!present.ok())
+        return present;
     const zorvex::CancelScope scope(cancel);
     if (cancelRequested())
         return cancelled();

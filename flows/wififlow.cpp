@@ -6,6 +6,7 @@
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
+#include "flows/codes.h"
 #include "flows/stop.h"
 
 #include <algorithm>
@@ -210,7 +211,9 @@ Outcome checkWifiJoin(const WifiInfo &network, const QString &password)
 
 WifiScanResult wifiScan(const stPrinterInfo &printer, const Progress &progress, const Cancel &cancel)
 {
-    const Outcome checked = checkWifiPrinter(printer);
+    Outcome checked = checkWifiPrinter(printer);
+    if (checked.ok())
+        checked = checkUsbPrinterPresent(printer);
     if (!checked.ok())
         return withOutcome<WifiScanResult>(checked);
     wifiusb::Target t;
@@ -238,6 +241,8 @@ WifiJoinResult wifiJoin(const stPrinterInfo &printer, const WifiInfo &network, c
     Outcome checked = checkWifiPrinter(printer);
     if (checked.ok())
         checked = checkWifiJoin(network, password);
+    if (checked.ok())
+        checked = checkUsbPrinterPresent(printer);
     if (!checked.ok())
         return withOutcome<WifiJoinResult>(checked);
     wifiusb::Target t;

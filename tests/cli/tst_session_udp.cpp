@@ -23,8 +23,6 @@ struct Call
     const char *prompt = nullptr;
 };
 
-const QString c_strSelect = QStringLiteral("请选择一个打印机进行操作！");
-
 // Calls that change a printer or a file, and calls whose values the flow itself refused (all other calls ending
 // with 2 have a malformed command line).
 const QMap<QString, QString> c_changingOrInvalid = {
@@ -47,6 +45,9 @@ const QMap<QString, QString> c_changingOrInvalid = {
     {"align set", "changed"},
     {"wifi join", "changed"},
     {"network set bad address", "invalid"},
+    {"network set mask with a gap", "invalid"},
+    {"network set network address", "invalid"},
+    {"network set gateway outside the subnet", "invalid"},
     {"watermark add duplicate", "invalid"},
     {"watermark add empty text", "invalid"},
     {"watermark remove in use", "invalid"},
@@ -62,7 +63,7 @@ const QList<Call> &jsonCalls()
     static const QList<Call> calls = {
         {"list", {"list"}, 0, {}, "", {"printers"}},
         {"list one printer", {"list", "-p", "TQ-108-USB"}, 0, {}, "", {"printers"}},
-        {"list unknown printer", {"list", "-p", "Nope"}, 4, {}, "请选择一个打印机进行操作！", {"detail"}},
+        {"list unknown printer", {"list", "-p", "Nope"}, 4, {}, "没有名为“Nope”的已安装打印机！", {"installed"}},
         {"options after the command words", {"list", "--json", "--printer=TQ-101-USB"}, 0, {}, "", {"printers"}},
         {"unknown command", {"frobnicate"}, 2, {}, nullptr, {}},
         {"unknown option", {"list", "--frob"}, 2, {}, nullptr, {}},
@@ -93,6 +94,33 @@ const QList<Call> &jsonCalls()
          {},
          "不正确的地址格式！",
          {"detail"}},
+        {"network set mask with a gap",
+         {"network", "set", "-p", "TQ-101-USB", "--mode", "static", "--ip", "10.0.0.5", "--mask", "255.0.255.0",
+          "--gateway", "10.0.0.1"},
+         2,
+         {},
+         "子网掩码不正确：网络位必须连续，如255.255.255.0！",
+         {"detail"}},
+        {"network set network address",
+         {"network", "set", "-p", "TQ-108-USB", "--mode", "static", "--ip", "10.0.0.0", "--mask", "255.0.0.0",
+          "--gateway", "10.0.0.1"},
+         2,
+         {},
+         "IP地址不能为所在子网的网络地址！",
+         {"detail"}},
+        {"network set gateway outside the subnet",
+         {"network", "set", "-p", "TQ-101-USB", "--mode", "static", "--ip", "192.168.8.77", "--mask", "255.255.255.0",
+          "--gateway", "192.168.9.1"},
+         2,
+         {},
+         "网关地址必须与IP地址在同一子网内！",
+         {"detail"}},
+        {"network set dhcp with an address",
+         {"network", "set", "-p", "TQ-101-USB", "--mode", "dhcp", "--ip", "1.2.3.4"},
+         2,
+         {},
+         "--mode dhcp takes no address; --ip is given",
+         {}},
         {"network set static without address",
          {"network", "set", "-p", "TQ-101-USB", "--mode", "static"},
          2,
@@ -112,7 +140,12 @@ const QList<Call> &jsonCalls()
          {},
          "请选择通过USB连接的打印机进行操作！",
          {}},
-        {"network show unknown printer", {"network", "show", "-p", "Nope"}, 4, {}, "请选择一个打印机进行操作！", {}},
+        {"network show unknown printer",
+         {"network", "show", "-p", "Nope"},
+         4,
+         {},
+         "没有名为“Nope”的已安装打印机！",
+         {"installed"}},
         {"network show without printer", {"network", "show"}, 2, {}, nullptr, {}},
         {"network without subcommand", {"network"}, 2, {}, nullptr, {}},
         {"logs show",
@@ -311,7 +344,7 @@ const QList<Call> &jsonCalls()
          {},
          "请选择通过USB连接的打印机进行操作！",
          {}},
-        {"wifi scan unknown printer", {"wifi", "scan", "-p", "Nope"}, 4, {}, "请选择一个打印机进行操作！", {}},
+        {"wifi scan unknown printer", {"wifi", "scan", "-p", "Nope"}, 4, {}, "没有名为“Nope”的已安装打印机！", {}},
         {"wifi scan without printer", {"wifi", "scan"}, 2, {}, nullptr, {}},
         {"wifi join",
          {"wifi", "join", "-p", "TQ-101-USB", "--ssid", "HomeNet", "--password-stdin"},
@@ -714,9 +747,14 @@ private slots:
         const Result &unknown = result("human unknown printer");
         QCOMPARE(unknown.exitCode, 4);
         QVERIFY(unknown.out.isEmpty());
-        QVERIFY2(QString::fromUtf8(unknown.err).startsWith("printer-toolbox-demo-cli: " + c_strSelect),
-                 unknown.err.constData());
-        QVERIFY(unknown.err.contains("Nope"));
+        // The name asked for, then the names installed, in the list's order.
+        QStringList installed;
+        for (const QJsonValue &p : jsonOf("list").value("printers").toArray())
+            installed << "“" + p.toObject().value("name").toString() + "”";
+        QVERIFY(installed.contains("“TQ-101-USB”"));
+        QCOMPARE(QString::fromUtf8(unknown.err), "printer-toolbox-demo-cli: 没有名为“Nope”的已安装打印机！\n"
+                                                 "已安装的打印机：" +
+                                                     installed.join("、") + "\n");
 
         const Result &usage = result("human bad usage");
         QCOMPARE(usage.exitCode, 2);
@@ -894,6 +932,42 @@ private slots:
                 values += r.startsWith("a5002450e02e11") ? 1 : 0;
             QCOMPARE(values, 1);
         }
+    }
+
+    // Settings that cannot work, and a DHCP write given an address, are refused naming the option, and nothing
+    // reaches the printers: the one settings write of each printer is the one that succeeded.
+    void refusedNetworkSettingsNotSent_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("mask") << "network set mask with a gap"
+                              << "--mask is not a contiguous subnet mask";
+        QTest::newRow("IP") << "network set network address"
+                            << "--ip is the network address of its subnet";
+        QTest::newRow("gateway") << "network set gateway outside the subnet"
+                                 << "--gateway is not in the subnet of --ip and --mask";
+        QTest::newRow("DHCP") << "network set dhcp with an address"
+                              << "";
+    }
+    void refusedNetworkSettingsNotSent()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, detail);
+        QCOMPARE(result(tag).exitCode, 2);
+        // A malformed command line says why in its message; a value the flow refused in the detail.
+        if (!detail.isEmpty()) {
+            QCOMPARE(jsonOf(tag).value("detail").toString(), detail);
+            QVERIFY2(result(tag).err.contains(detail.toUtf8()), result(tag).err.constData());
+        }
+        // Legacy settings write: service 0xB2, operation 03; LX: DOV 05 00 04 02 at bytes 21-24.
+        int legacyWrites = 0;
+        for (const QString &r : journal("SIM101A"))
+            legacyWrites += r.startsWith("a5004850e0b203") ? 1 : 0;
+        QCOMPARE(legacyWrites, 1);
+        int lxWrites = 0;
+        for (const QString &r : journal("SIM108A"))
+            lxWrites += r.mid(42, 8) == "05000402" ? 1 : 0;
+        QCOMPARE(lxWrites, 1);
     }
 
     void wifiScanListsNetworks()

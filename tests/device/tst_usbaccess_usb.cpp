@@ -21,7 +21,6 @@ namespace {
 constexpr int c_vid = 0x2C7E;
 constexpr int c_pid = 0xAC;
 
-
 QString textAfterExchange(const QString &serial, int *code)
 {
     unsigned char request[] = {0xA5, 0x00, 0x04, 0x50, 0xE0, 0x7D, 0x02};
@@ -66,13 +65,14 @@ private slots:
             text = textAfterExchange("SIMACC1", &code);
         }
         QCOMPARE(code, int(USB_ERR_DEVICE));
-        QCOMPARE(text, QStringLiteral("连接打印机失败，请检查连接状态！\n") + QString::fromUtf8(msg::c_szUsbAccessDenied));
+        QCOMPARE(text,
+                 QStringLiteral("连接打印机失败，请检查连接状态！\n") + QString::fromUtf8(msg::c_szUsbAccessDenied));
         QVERIFY(text.contains("udev") && text.contains(QStringLiteral("重新插入")));
 
-        // Another printer that is simply not there: the plain message again.
+        // Another printer that is simply not there: it is not connected, and no hint is given.
         text = textAfterExchange("NOSUCHSERIAL", &code);
         QCOMPARE(code, int(USB_ERR_DEVICE));
-        QCOMPARE(text, QStringLiteral("连接打印机失败，请检查连接状态！"));
+        QCOMPARE(text, QStringLiteral("打印机未连接，请检查USB线和打印机电源！"));
     }
 
     // The hint belongs to the connection codes only, and to the thread whose exchange met the refusal.

@@ -24,6 +24,7 @@ const QString c_cleanSent = QStringLiteral("清洁任务已发送，请查看打
 const QString c_alignSent = QStringLiteral("校准任务已发送，请查看打印机，在校准完成前，请勿执行其他动作。");
 const QString c_valuesSent = QStringLiteral("已完成校准。");
 const QString c_connectFailed = QStringLiteral("连接打印机失败，请检查连接状态！");
+const QString c_notConnected = QStringLiteral("打印机未连接，请检查USB线和打印机电源！");
 const QString c_commFailed = QStringLiteral("与打印机通信失败，请检查打印机状态并重新尝试！");
 
 stPrinterInfo usbPrinter(const QString &port = QStringLiteral("usb://Zorvex/TQ-101?serial=SERA"))
@@ -189,7 +190,7 @@ private slots:
                 << which << noModel << true << int(None) << flow::Status::Unsupported
                 << QStringLiteral("不支持该打印机型号！");
             QTest::newRow(name + "no printer attached: -2")
-                << which << good << false << int(None) << flow::Status::Failed << c_connectFailed;
+                << which << good << false << int(None) << flow::Status::Failed << c_notConnected;
             QTest::newRow(name + "claim refused: -5")
                 << which << good << true << int(RefuseClaim) << flow::Status::Failed << c_connectFailed;
             QTest::newRow(name + "write fails: -6")

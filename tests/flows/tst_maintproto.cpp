@@ -85,7 +85,9 @@ private slots:
         const QString unknown = QStringLiteral("未知错误！");
         QTest::newRow("0") << 0 << true << QString() << true;
         QTest::newRow("-1") << int(USB_ERR_INIT) << false << init << false;
-        QTest::newRow("-2") << int(USB_ERR_DEVICE) << false << connect << false;
+        // No printer found, with no matching device refused on this thread: not connected.
+        QTest::newRow("-2") << int(USB_ERR_DEVICE) << false << QStringLiteral("打印机未连接，请检查USB线和打印机电源！")
+                            << false;
         QTest::newRow("-5") << int(USB_ERR_CLAIM) << false << connect << false;
         QTest::newRow("-6") << int(USB_ERR_SEND) << false << comm << false;
         QTest::newRow("-7 no answer") << int(USB_ERR_RECV) << true << QString() << false;

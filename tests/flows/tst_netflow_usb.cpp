@@ -19,6 +19,7 @@ constexpr uint16_t c_pidLegacy = 0xA5; // TQ-101
 const QString c_setDone = QStringLiteral("设置成功，请等待打印机完成重连！");
 const QString c_commFailed = QStringLiteral("与打印机通信失败，请检查打印机状态并重新尝试！");
 const QString c_connectFailed = QStringLiteral("连接打印机失败，请检查连接状态！");
+const QString c_notConnected = QStringLiteral("打印机未连接，请检查USB线和打印机电源！");
 const QString c_connTypeFailed = QStringLiteral("获取打印机联网方式失败！");
 const QString c_lxInfoFailed = QStringLiteral("获取打印机网络信息失败！");
 const QString c_dataFailed = QStringLiteral("获取数据失败，请稍后重试！");
@@ -279,7 +280,7 @@ private slots:
         QTest::addColumn<int>("connectMode");
         // Legacy: the connection-type query (request 1), then the settings query (request 2).
         QTest::newRow("legacy: not attached") << "legacy"
-                                              << "unplugged" << c_connTypeFailed << -1;
+                                              << "unplugged" << c_notConnected << -1;
         QTest::newRow("legacy: claim refused") << "legacy"
                                                << "refuseClaim" << c_connTypeFailed << -1;
         QTest::newRow("legacy: write stalls") << "legacy"
@@ -300,7 +301,7 @@ private slots:
         // LX: the information query (request 1), then the connect mode query (request 2). A transport failure
         // of the information query is reported once, by its transport message.
         QTest::newRow("LX: not attached") << "lx172"
-                                          << "unplugged" << c_connectFailed << -1;
+                                          << "unplugged" << c_notConnected << -1;
         QTest::newRow("LX: claim refused") << "lx172"
                                            << "refuseClaim" << c_connectFailed << -1;
         QTest::newRow("LX: detach refused") << "lx172"
@@ -460,7 +461,7 @@ private slots:
         QTest::addColumn<bool>("applied"); // the printer took the settings (only its answer went wrong)
         for (const QString kind : {"legacy", "lx172"}) {
             const QByteArray name = kind == "legacy" ? "legacy: " : "LX: ";
-            QTest::newRow(name + "not attached") << kind << "unplugged" << true << c_connectFailed << false;
+            QTest::newRow(name + "not attached") << kind << "unplugged" << true << c_notConnected << false;
             QTest::newRow(name + "claim refused") << kind << "refuseClaim" << true << c_connectFailed << false;
             QTest::newRow(name + "detach refused") << kind << "refuseDetach" << true << c_connectFailed << false;
             QTest::newRow(name + "write stalls") << kind << "writeFail" << true << c_commFailed << false;
@@ -468,7 +469,7 @@ private slots:
             QTest::newRow(name + "answer stalls") << kind << "replyFail" << true << c_commFailed << true;
             QTest::newRow(name + "never answers") << kind << "never" << true << c_commFailed << true;
             QTest::newRow(name + "unknown mode, printer gone")
-                << kind << "unplugged" << false << c_connTypeFailed << false;
+                << kind << "unplugged" << false << c_notConnected << false;
             QTest::newRow(name + "unknown mode, never answers")
                 << kind << "never" << false << c_connTypeFailed << false;
         }
@@ -545,8 +546,8 @@ private slots:
         QVERIFY(r.outcome.message != c_setDone);
         // The machine code: a printer that is not there, an answer that never came, the printer's own refusal;
         // every other failure (also one hidden behind a failed connect-mode query) is plain "failed".
-        const char *code = !known                                     ? "failed"
-                           : fault == "unplugged"                     ? "not_connected"
+        const char *code = fault == "unplugged"                       ? "not_connected"
+                           : !known                                   ? "failed"
                            : fault == "replyFail" || fault == "never" ? "no_answer"
                            : fault.startsWith("ret")                  ? "refused"
                                                                       : "failed";
@@ -625,6 +626,108 @@ private slots:
         QCOMPARE(r.outcome.status, flow::Status::Invalid);
         QCOMPARE(r.outcome.message, c_badAddress);
         QVERIFY(p.requests().empty());
+    }
+
+    // Settings that cannot work are refused with the field named before anything is sent; the edges of each
+    // rule that can work are written. The rows of a static write: IP, mask, gateway (DNS and WINS as usual).
+    void writeRefusesSettingsThatCannotWork_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("message");
+        using P = flow::NetProblem;
+        const QString network = QStringLiteral("IP地址不能为所在子网的网络地址！");
+        const QString broadcast = QStringLiteral("IP地址不能为所在子网的广播地址！");
+        const QString unusable = QStringLiteral("IP地址不能为0.0.0.0或255.255.255.255！");
+        const QString loopback = QStringLiteral("IP地址不能为回环地址（127.x.x.x）！");
+        const QString multicast = QStringLiteral("IP地址不能为组播地址（224.x.x.x至239.x.x.x）！");
+        const QString gaps = QStringLiteral("子网掩码不正确：网络位必须连续，如255.255.255.0！");
+        const QString zeroMask = QStringLiteral("子网掩码不能为0.0.0.0！");
+        const QString outside = QStringLiteral("网关地址必须与IP地址在同一子网内！");
+        const auto row = [](const char *tag, const QString &kind, const QString &ip, const QString &mask,
+                            const QString &gateway, int at, P problem, const QString &text) {
+            QTest::newRow(tag) << kind << QStringList{ip, mask, gateway} + c_newAddrs.mid(3) << at << int(problem)
+                               << text;
+        };
+        row("mask with a gap", "legacy", "10.0.0.5", "255.0.255.0", "10.0.0.1", 2, P::MaskNotContiguous, gaps);
+        row("mask with a gap, LX", "lx172", "10.0.0.5", "255.255.254.255", "10.0.0.1", 2, P::MaskNotContiguous, gaps);
+        row("mask growing from the bottom", "legacy", "10.0.0.5", "0.0.0.255", "0.0.0.0", 2, P::MaskNotContiguous,
+            gaps);
+        row("mask 0.0.0.0", "legacy", "10.0.0.5", "0.0.0.0", "0.0.0.0", 2, P::MaskZero, zeroMask);
+        row("network address", "legacy", "10.0.0.0", "255.0.0.0", "10.0.0.1", 1, P::AddressIsNetwork, network);
+        row("network address, /24", "lx172", "192.168.8.0", "255.255.255.0", "0.0.0.0", 1, P::AddressIsNetwork,
+            network);
+        row("broadcast address", "legacy", "192.168.8.255", "255.255.255.0", "192.168.8.1", 1, P::AddressIsBroadcast,
+            broadcast);
+        row("broadcast address, /30", "lx172", "10.9.9.7", "255.255.255.252", "10.9.9.5", 1, P::AddressIsBroadcast,
+            broadcast);
+        row("single-address mask", "legacy", "10.9.9.7", "255.255.255.255", "0.0.0.0", 1, P::AddressIsNetwork, network);
+        row("IP 0.0.0.0", "legacy", "0.0.0.0", "255.255.255.0", "0.0.0.0", 1, P::AddressUnusable, unusable);
+        row("IP 255.255.255.255", "lx172", "255.255.255.255", "255.255.255.0", "0.0.0.0", 1, P::AddressUnusable,
+            unusable);
+        row("loopback", "legacy", "127.0.0.5", "255.0.0.0", "0.0.0.0", 1, P::AddressLoopback, loopback);
+        row("multicast", "legacy", "224.0.0.5", "255.255.255.0", "0.0.0.0", 1, P::AddressMulticast, multicast);
+        row("multicast, top", "lx172", "239.255.255.1", "255.255.255.0", "0.0.0.0", 1, P::AddressMulticast, multicast);
+        row("gateway outside the subnet", "legacy", "192.168.8.77", "255.255.255.0", "192.168.9.1", 3,
+            P::GatewayOutside, outside);
+        row("gateway outside, /30", "lx172", "10.9.9.5", "255.255.255.252", "10.9.9.9", 3, P::GatewayOutside, outside);
+        // The IP is checked before the mask, the mask before the gateway.
+        row("loopback and a gap in the mask", "legacy", "127.0.0.1", "255.0.255.0", "1.1.1.1", 1, P::AddressLoopback,
+            loopback);
+        row("a gap in the mask and the gateway outside", "legacy", "10.0.0.5", "255.0.255.0", "11.0.0.1", 2,
+            P::MaskNotContiguous, gaps);
+        // Edges that can work.
+        row("no gateway", "legacy", "192.168.8.77", "255.255.255.0", "0.0.0.0", 0, P::None, QString());
+        row("first host of a /30", "lx172", "10.9.9.5", "255.255.255.252", "10.9.9.6", 0, P::None, QString());
+        row("last host of a /24", "legacy", "192.168.8.254", "255.255.255.0", "192.168.8.1", 0, P::None, QString());
+        row("/8 with leading zeros", "legacy", "010.000.000.001", "255.0.0.0", "10.255.255.254", 0, P::None, QString());
+        row("class E address", "legacy", "240.0.0.1", "255.255.255.0", "0.0.0.0", 0, P::None, QString());
+        // In DHCP mode the printer takes every address from the server: nothing is checked.
+        QTest::newRow("DHCP with an unusable sheet")
+            << "legacy" << QStringList{"0.0.0.0", "255.0.255.0", "9.9.9.9"} + c_newAddrs.mid(3) << -1 << int(P::None)
+            << QString();
+    }
+    void writeRefusesSettingsThatCannotWork()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, rows);
+        QFETCH(int, row);
+        QFETCH(int, problem);
+        QFETCH(QString, message);
+        const bool dhcp = row < 0;
+        row = qMax(row, 0);
+        sim::Printer &p = attach(kind, "CHK1", false);
+        flow::NetWriteInput input;
+        input.printer = usbPrinter(kind, "CHK1");
+        input.settings = ipInfo(dhcp ? 0 : 1, rows);
+        input.known = {input.printer.Port, 0};
+
+        const flow::NetSettingsCheck check = flow::checkNetSettings(input.settings, kind != "legacy");
+        QCOMPARE(check.row, row);
+        QCOMPARE(int(check.problem), problem);
+        QCOMPARE(check.message, message);
+
+        const flow::NetWriteResult r = flow::writeNetwork(input);
+        QCOMPARE(r.invalidRow, row);
+        QCOMPARE(int(r.problem), problem);
+        if (row != 0) {
+            QCOMPARE(r.outcome.status, flow::Status::Invalid);
+            QCOMPARE(r.outcome.message, message);
+            QCOMPARE(flow::codeName(r.outcome.machineCode()), "invalid_value");
+            QVERIFY(p.requests().empty()); // nothing reached the printer
+            QCOMPARE(p.state<sim::NetState>().writes, 0);
+            return;
+        }
+        QCOMPARE(r.outcome.message, c_setDone);
+        QCOMPARE(p.state<sim::NetState>().writes, 1);
+        if (!dhcp) {
+            QStringList octets;
+            for (const QString &part : rows.at(0).split('.'))
+                octets << QString::number(part.toInt());
+            QCOMPARE(QString::fromStdString(p.state<sim::NetState>().ethernet.ip), octets.join('.'));
+        }
     }
 
     // The DOV exchanges log their failures under the names of the page members they stand for.

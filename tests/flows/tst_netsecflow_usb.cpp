@@ -18,7 +18,7 @@ constexpr int c_vid = 0x2C7E;
 constexpr int c_pidK9 = 0; // the only product ID served
 
 const QString c_unsupported = QStringLiteral("不支持该打印机型号！");
-const QString c_connectFailed = QStringLiteral("连接打印机失败，请检查连接状态！");
+const QString c_notConnected = QStringLiteral("打印机未连接，请检查USB线和打印机电源！");
 const QString c_commFailed = QStringLiteral("与打印机通信失败，请检查打印机状态并重新尝试！");
 const QString c_frameCheckRead = QStringLiteral("获取状态失败: 返回消息格式校验不通过!");
 const QString c_frameCheckWrite = QStringLiteral("返回消息格式校验不通过!");
@@ -163,7 +163,7 @@ private slots:
         QTest::newRow("unknown state 0xA2")
             << 0xA2 << int(NoFault) << 0 << false << flow::Status::Failed << 0 << "获取状态失败: 未知的防护状态0xA2!";
         QTest::newRow("no printer: -2") << 1 << int(NotAttached) << 0 << false << flow::Status::Failed << 0
-                                        << c_connectFailed;
+                                        << c_notConnected;
         QTest::newRow("write fails: -6") << 1 << int(WriteFails) << 0 << false << flow::Status::Failed << 0
                                          << c_commFailed;
         QTest::newRow("read fails: -7") << 1 << int(ReplyFails) << 0 << false << flow::Status::Failed << 0
@@ -231,8 +231,7 @@ private slots:
         QTest::newRow("wrong serial") << 1 << int(BadSerial) << 0 << none << flow::Status::Failed << c_frameCheckWrite;
         QTest::newRow("wrong serial and refused")
             << 1 << int(BadSerial) << 5 << none << flow::Status::Failed << c_frameCheckWrite;
-        QTest::newRow("no printer: -2") << 1 << int(NotAttached) << 0 << none << flow::Status::Failed
-                                        << c_connectFailed;
+        QTest::newRow("no printer: -2") << 1 << int(NotAttached) << 0 << none << flow::Status::Failed << c_notConnected;
         QTest::newRow("write fails: -6") << 1 << int(WriteFails) << 0 << none << flow::Status::Failed << c_commFailed;
         QTest::newRow("read fails: -7") << 0 << int(ReplyFails) << 0 << none << flow::Status::Failed << c_commFailed;
     }

@@ -32,6 +32,7 @@ const QString c_title = QStringLiteral("Zorvex激光打印工具");
 const QString c_setDone = QStringLiteral("设置成功，请等待打印机完成重连！");
 const QString c_commFailed = QStringLiteral("与打印机通信失败，请检查打印机状态并重新尝试！");
 const QString c_connectFailed = QStringLiteral("连接打印机失败，请检查连接状态！");
+const QString c_notConnected = QStringLiteral("打印机未连接，请检查USB线和打印机电源！");
 const QString c_badAddress = QStringLiteral("不正确的地址格式！");
 
 // Selector indexes of the installed printers below.
@@ -564,11 +565,10 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("text");
-        QTest::newRow("legacy, not attached") << int(Legacy) << "unplugged"
-                                              << "获取打印机联网方式失败！";
+        QTest::newRow("legacy, not attached") << int(Legacy) << "unplugged" << c_notConnected;
         QTest::newRow("legacy, source in lower case") << int(Legacy) << "lowercase"
                                                       << "获取数据失败，请稍后重试！";
-        QTest::newRow("LX, not attached") << int(Lx172) << "unplugged" << c_connectFailed;
+        QTest::newRow("LX, not attached") << int(Lx172) << "unplugged" << c_notConnected;
         QTest::newRow("LX, never answers") << int(Lx172) << "never" << c_commFailed;
         QTest::newRow("LX, bad CRC") << int(Lx172) << "badCrc"
                                      << "获取打印机网络信息失败！";
@@ -687,8 +687,12 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("text");
         QTest::newRow("-1") << -1 << "设备接口初始化失败！";
-        for (int code = -5; code <= -2; ++code)
-            QTest::newRow(qPrintable(QString::number(code))) << code << c_connectFailed;
+        // No printer found (-2), or gone by the time it was opened (-4), is not connected (no device was refused
+        // on this thread).
+        QTest::newRow("-2") << -2 << c_notConnected;
+        QTest::newRow("-3") << -3 << c_connectFailed;
+        QTest::newRow("-4") << -4 << c_notConnected;
+        QTest::newRow("-5") << -5 << c_connectFailed;
         QTest::newRow("-6") << -6 << c_commFailed;
         QTest::newRow("-7") << -7 << c_commFailed;
         QTest::newRow("-9") << -9 << "未知错误！";
