@@ -381,18 +381,24 @@ LogPage readPage(const QString &printerName, LogKind kind, qint64 pageIndex, boo
     }
 
     audit::page_edges edges;
+    bool read = false;
     if (kind == LogKind::Print) {
         OwnedRows<audit::cquery_print> rows;
-        if (db->print_page(rows.rows, request, edges))
-            for (size_t i = 0; i < rows.rows.size() && i < size_t(limit); ++i)
-                page.rows << printCells(*rows.rows[i]);
+        read = db->print_page(rows.rows, request, edges);
+        for (size_t i = 0; read && i < rows.rows.size() && i < size_t(limit); ++i)
+            page.rows << printCells(*rows.rows[i]);
     } else {
         OwnedRows<audit::cquery_fault> rows;
-        if (db->fault_page(rows.rows, request, edges))
-            for (size_t i = 0; i < rows.rows.size() && i < size_t(limit); ++i)
-                page.rows << faultCells(*rows.rows[i]);
+        read = db->fault_page(rows.rows, request, edges);
+        for (size_t i = 0; read && i < rows.rows.size() && i < size_t(limit); ++i)
+            page.rows << faultCells(*rows.rows[i]);
     }
     db->end_read();
+    // A page whose query failed is no empty page: the records are there but could not be read.
+    if (!read) {
+        page.outcome = failed(QString::fromUtf8(c_szDbFailed).arg(databasePathText(*db)));
+        return page;
+    }
     page.newestKey = keyVariant(edges.newest);
     page.oldestKey = keyVariant(edges.oldest);
     return page;
