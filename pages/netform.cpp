@@ -23,7 +23,6 @@ constexpr const char *c_szSourceStatic = "静态";
 constexpr const char *c_szButtonGet = "读取";
 constexpr const char *c_szButtonSet = "设置";
 
-constexpr const char *c_szBadAddress = "不正确的地址格式！";
 constexpr const char *c_szReading = "读取中 ......"; // waiting box of a read
 constexpr const char *c_szWriting = "设置中 ......"; // waiting box of a write
 
@@ -359,10 +358,10 @@ void NetForm::OnButtonSetClicked()
     input.printer = printer;
     GetSheetInfo(input.settings);
     // Rows the write does not use (every row in DHCP mode, the WINS rows of an LX printer) are not checked.
-    const int invalid = flow::firstInvalidNetAddress(input.settings, flow::isLxNetworkPrinter(printer));
-    if (invalid != 0) {
-        MarkRow(invalid - 1);
-        ShowMessageBoxOk(utf8(c_szBadAddress));
+    const flow::NetSettingsCheck check = flow::checkNetSettings(input.settings, flow::isLxNetworkPrinter(printer));
+    if (!check.ok()) {
+        MarkRow(check.row - 1);
+        ShowMessageBoxOk(check.message);
         return;
     }
     input.known = flow::NetConnectMode{m_strConnectModePort, m_iConnectMode};

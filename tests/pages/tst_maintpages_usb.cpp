@@ -143,6 +143,7 @@ private slots:
             ReplyFail
         };
         QTest::newRow("port names no model") << 2 << false << int(None) << "不支持该打印机型号！";
+        QTest::newRow("printer not on the bus") << 0 << false << int(None) << "打印机未连接，请检查USB线和打印机电源！";
         QTest::newRow("write fails: -6") << 0 << true << int(WriteFail)
                                          << "与打印机通信失败，请检查打印机状态并重新尝试！";
         QTest::newRow("read stalls: -7 counts as sent") << 0 << true << int(ReplyFail) << QString();

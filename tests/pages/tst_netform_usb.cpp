@@ -559,6 +559,49 @@ private slots:
         QCOMPARE(page.octet(3, 1)->selectedText(), QStringLiteral("300"));
     }
 
+    // Settings that cannot work mark the field at fault as a malformed address does (focused, its text
+    // selected), with the field's own message, and nothing reaches the printer.
+    void unworkableSettingsMarkTheField_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("rows"); // IP, mask, gateway
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("legacy, mask with a gap") << int(Legacy) << QStringList{"10.0.0.5", "255.0.255.0", "10.0.0.1"}
+                                                 << 1 << "子网掩码不正确：网络位必须连续，如255.255.255.0！";
+        QTest::newRow("LX, network address") << int(Lx172) << QStringList{"10.0.0.0", "255.0.0.0", "10.0.0.1"} << 0
+                                             << "IP地址不能为所在子网的网络地址！";
+        QTest::newRow("legacy, gateway outside the subnet")
+            << int(Legacy) << QStringList{"192.168.8.77", "255.255.255.0", "192.168.9.1"} << 2
+            << "网关地址必须与IP地址在同一子网内！";
+        QTest::newRow("LX, loopback") << int(Lx172) << QStringList{"127.0.0.5", "255.0.0.0", "0.0.0.0"} << 0
+                                      << "IP地址不能为回环地址（127.x.x.x）！";
+    }
+    void unworkableSettingsMarkTheField()
+    {
+        QFETCH(int, index);
+        QFETCH(QStringList, rows);
+        QFETCH(int, row);
+        QFETCH(QString, message);
+        sim::Printer &p = index == Legacy ? attachLegacy(false) : attachLx(172, false);
+        Page page;
+        page.show();
+        QApplication::setActiveWindow(&page);
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        page.InitForm();
+        page.select(index);
+        page.source()->setCurrentIndex(1);
+        page.setRows(rows + c_newAddrs.mid(3));
+        page.back()->setFocus();
+        testsupport::MessageBoxAnswerer answerer;
+        page.setButton()->click();
+        QCOMPARE(answerer.texts(), QStringList{message});
+        QVERIFY(p.requests().empty());
+        QCOMPARE(p.state<sim::NetState>().writes, 0);
+        QCOMPARE(page.focusWidget(), page.octet(row, 0));
+        QCOMPARE(page.octet(row, 0)->selectedText(), rows.at(row).section('.', 0, 0));
+    }
+
     // A failed read shows one message box and leaves the page as it was; nothing of the answer is shown.
     void readFailureKeepsPage_data()
     {

@@ -523,6 +523,26 @@ private slots:
         QCOMPARE(QString::fromUtf8(page.selection().ssid), QString("HomeNet"));
     }
 
+    // The printer unplugged after a scan: a scan and a join both say it is not connected, and the list stays.
+    void unpluggedPrinterIsNotConnected()
+    {
+        sim::Printer &p = legacyPrinter();
+        testsupport::FakeClock clock;
+        Page page;
+        page.InitForm();
+        scan(page);
+        page.chooseNetwork("HomeNet");
+        page.password()->setText("homepass1");
+        m_tb.unplug(p);
+        testsupport::MessageBoxAnswerer answerer;
+        page.OnButtonGetClicked();
+        page.OnButtonSetClicked();
+        const QString notConnected = QStringLiteral("打印机未连接，请检查USB线和打印机电源！");
+        QCOMPARE(answerer.texts(), QStringList({notConnected, notConnected}));
+        QVERIFY(noWaitingBox(page));
+        QCOMPARE(page.wifiItems(), sampleNamesBySignal());
+    }
+
     void joinTransportFailure()
     {
         sim::Printer &p = legacyPrinter();
