@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "core/safefile.h"
 #include "tests/support/msgboxhelper.h"
+#include "tests/support/smalltmpfs.h"
 #include "tests/support/testprefix.h"
 #include "userid/user_info.h"
 
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -242,14 +245,27 @@ private slots:
         QTest::newRow("no identity directory") << "missing" << int(zorvex::FileError::Missing);
         QTest::newRow("directory writable by all, not sticky") << "unsafe" << int(zorvex::FileError::Untrusted);
         QTest::newRow("a link in place of the directory") << "link" << int(zorvex::FileError::Untrusted);
+        QTest::newRow("file system full") << "full" << int(zorvex::FileError::Failed);
     }
     void failedWritesAreReported()
     {
         QFETCH(QString, fault);
         QFETCH(int, kind);
+        // The whole prefix on a small file system, filled to the brim once the old identity is stored.
+        std::unique_ptr<testsupport::SmallTmpfs> fs;
+        if (fault == "full") {
+            fs = std::make_unique<testsupport::SmallTmpfs>(512);
+            if (!fs->isMounted())
+                QSKIP(qPrintable(fs->why()));
+            testsupport::useInstallPrefix(fs->path() + "/prefix/");
+            QVERIFY(QDir().mkpath(identityDir()));
+        }
+        writeOnePrinter(QStringLiteral("QV ZX-900"));
         storeIdentity(QStringLiteral("old"), QStringLiteral("pw"), 600);
         const QByteArray old = readFile(identityPath());
-        if (fault == "missing") {
+        if (fault == "full") {
+            QVERIFY(fs->fill());
+        } else if (fault == "missing") {
             QVERIFY(QDir(identityDir()).removeRecursively());
         } else if (fault == "unsafe") {
             QVERIFY(QFile::setPermissions(identityDir(), QFile::permissions(identityDir()) | QFile::WriteOther |
@@ -258,18 +274,25 @@ private slots:
             QVERIFY(QDir().rename(identityDir(), identityDir() + "-real"));
             QVERIFY(QFile::link(identityDir() + "-real", identityDir()));
         }
-        writeOnePrinter(QStringLiteral("QV ZX-900"));
         Page page;
         page.form.InitForm();
         zorvex::FileError error;
         error.kind = zorvex::FileError::Kind(kind);
-        QCOMPARE(confirm(page, "alice", "secret", 1), QStringList({zorvex::fileErrorText(error)}));
-        if (fault == "missing")
+        const QString message = fault == "full" ? QStringLiteral("文件读写失败（磁盘空间不足）：%1").arg(identityPath())
+                                                : zorvex::fileErrorText(error);
+        QCOMPARE(confirm(page, "alice", "secret", 1), QStringList({message}));
+        if (fault == "missing") {
             QVERIFY(!QFileInfo::exists(identityDir()));
-        else if (fault == "unsafe")
+        } else if (fault == "unsafe") {
             QCOMPARE(readFile(identityPath()), old);
-        else
+        } else if (fault == "full") {
+            QCOMPARE(readFile(identityPath()), old);
+            // Nothing of the failed write is left beside it.
+            QCOMPARE(QDir(identityDir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                     QStringList{"userid.dat"});
+        } else {
             QCOMPARE(readFile(identityDir() + "-real/userid.dat"), old);
+        }
     }
 
     void showsTheStoredIdentity_data()
