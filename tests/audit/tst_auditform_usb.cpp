@@ -12,6 +12,7 @@
 #include "pages/auditform.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
+#include "tests/support/smalltmpfs.h"
 #include "tests/support/stallmeter.h"
 #include "tests/support/testprefix.h"
 
@@ -124,6 +125,37 @@ class TestAuditFormUsb : public QObject
         return cells;
     }
     // Stores print records 1..23 and fault records 1..4 for name, as an earlier fetch would.
+    // Presses 导出 and answers the save dialog with file (typed into its name field), or cancels it when file is
+    // empty.
+    void exportThroughDialogTo(AuditForm &form, testsupport::MessageBoxAnswerer &answerer, const QString &file)
+    {
+        answerer.clear();
+        bool asked = false;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&]() {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || asked)
+                return;
+            asked = true;
+            QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+            if (file.isEmpty()) {
+                dialog->reject();
+            } else {
+                // Typed into the name field, as a user would (selectFile() can be undone by the directory
+                // listing that is still loading).
+                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setText(file);
+                // Replacing a file: taken as the user's yes to the dialog's own question.
+                dialog->setOption(QFileDialog::DontConfirmOverwrite);
+                static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, as the Save button does
+            }
+        });
+        timer.start(20);
+        QTest::mouseClick(button(form, "导出"), Qt::LeftButton);
+        QVERIFY(asked);
+    }
+
     void storeRecords(const QString &name)
     {
         QTemporaryDir dir;
@@ -419,31 +451,7 @@ private slots:
         QTest::mouseClick(button(form, "读取/刷新"), Qt::LeftButton);
         QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/3 页 (1-10/23)"));
         QTemporaryDir out;
-        const auto exportTo = [&](const QString &file) {
-            answerer.clear();
-            bool asked = false;
-            QTimer timer;
-            connect(&timer, &QTimer::timeout, [&]() {
-                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                if (!dialog || asked)
-                    return;
-                asked = true;
-                QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
-                if (file.isEmpty()) {
-                    dialog->reject();
-                } else {
-                    // Typed into the name field, as a user would (selectFile() can be undone by the directory
-                    // listing that is still loading).
-                    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                    QVERIFY(name);
-                    name->setText(file);
-                    static_cast<QDialog *>(dialog)->accept(); // QFileDialog::accept, as the Save button does
-                }
-            });
-            timer.start(20);
-            QTest::mouseClick(button(form, "导出"), Qt::LeftButton);
-            QVERIFY(asked);
-        };
+        const auto exportTo = [&](const QString &file) { exportThroughDialogTo(form, answerer, file); };
 
         const QString csv = out.filePath("print.csv");
         exportTo(csv);
@@ -474,6 +482,38 @@ private slots:
         exportTo(missing);
         QVERIFY2(answerer.onlyText().contains(missing), qPrintable(answerer.onlyText()));
         QVERIFY(!QFile::exists(missing));
+    }
+
+    // An export onto a full file system: the failure names the file, the old file stays whole and nothing of
+    // the new one is left beside it.
+    void exportOnFullDisk()
+    {
+        testsupport::SmallTmpfs fs;
+        if (!fs.isMounted())
+            QSKIP(qPrintable(fs.why()));
+        const QString name = QStringLiteral("Exported");
+        storeRecords(name);
+        sim::Printer &p = m_tb.attach(0, 0, "LOGSER1");
+        p.state<sim::LogsState>().packReturn = 1; // the fetch fails: the page shows what is stored
+        testsupport::writePrinterList(printerList(name));
+        AuditForm form;
+        form.InitForm();
+        testsupport::MessageBoxAnswerer answerer;
+        QTest::mouseClick(button(form, "读取/刷新"), Qt::LeftButton);
+        QTRY_COMPARE(pageShown(form), QStringLiteral("第 1/3 页 (1-10/23)"));
+
+        const QString csv = fs.path() + "/print.csv";
+        QFile old(csv);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write("the old export\n"), qint64(15));
+        old.close();
+        QVERIFY(fs.fill());
+        exportThroughDialogTo(form, answerer, csv);
+        QCOMPARE(answerer.onlyText(), QStringLiteral("文件写入失败（磁盘空间不足）：%1").arg(csv));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("the old export\n"));
+        QCOMPARE(QDir(fs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({".filler", "print.csv"}));
     }
 
     // A database that fails its checks: the page says so, asks no printer and shows no records.
