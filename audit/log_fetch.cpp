@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <optional>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -116,8 +115,6 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
 
     if (zorvex::CancelScope::cancelled())
         return FETCH_CANCELLED;
-    // A printer that answers slowly or not at all cannot hold the packing beyond its deadline.
-    std::optional<zorvex::CancelScope> packing(std::in_place, zorvex::CancelToken(), c_nPackDeadlineMs);
     const int packed = sendPackLogs(vid, pid, port);
     if (zorvex::CancelScope::cancelled())
         return FETCH_CANCELLED;
@@ -126,8 +123,8 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
         return FETCH_PACK_REFUSED;
     }
 
-    // Poll once a second while the printer reports packing, up to a bound: the waiting box cannot be closed
-    // by the user, so a printer stuck in packing must not hold the page for ever.
+    // Poll once a second while the printer reports packing, up to a bound (and the caller's deadline): a
+    // printer stuck in packing must not hold the fetch for ever.
     for (int poll = 1;; ++poll) {
         if (onPoll)
             onPoll(poll, c_nMaxPackPolls);
@@ -147,7 +144,6 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
         if (zorvex::CancelScope::cancelled())
             return FETCH_CANCELLED;
     }
-    packing.reset();
 
     int rc = downloadLog(vid, pid, port, printLz5Path, c_szRemotePrintLog);
     if (zorvex::CancelScope::cancelled())

@@ -37,11 +37,10 @@ enum enFetchResult
     FETCH_CANCELLED = 5        // the thread's cancel token (core/cancel.h) was cancelled: the fetch stopped
 };
 
-// Packing is polled at most this many times, one second apart, before the fetch gives up as a packing failure;
-// the pack request and all polls together end within c_nPackDeadlineMs however slowly the printer answers.
+// Packing is polled at most this many times, one second apart, before the fetch gives up as a packing failure.
+// The whole exchange is bounded by the deadline of the caller's zorvex::CancelScope (the log flow's total).
 constexpr int c_nMaxPackPolls = 120;
 constexpr int c_nPackPollMs = 1000;
-constexpr int c_nPackDeadlineMs = 120000;
 
 // Called before each packing-state poll with its number (1 ... c_nMaxPackPolls) and the bound.
 using PollReport = std::function<void(int poll, int maxPolls)>;

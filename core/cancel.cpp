@@ -1,5 +1,7 @@
 #include "core/cancel.h"
 
+#include "core/clock.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +13,7 @@ namespace zorvex {
 struct CancelToken::State
 {
     std::atomic<bool> bCancelled{false};
+    std::atomic<long long> llDeadline{CancelToken::c_llNoDeadline};
     std::mutex mutex;
     std::condition_variable wake;
 };
@@ -19,12 +22,6 @@ namespace {
 thread_local const CancelScope *t_pInnermost = nullptr;
 // Steady-clock time (ms) at which the thread's operation is over; c_llNoDeadline without one.
 thread_local long long t_llDeadline = CancelScope::c_llNoDeadline;
-
-long long nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 } // namespace
 
 CancelToken::CancelToken() : m_state(std::make_shared<State>()) {}
@@ -52,18 +49,33 @@ bool CancelToken::waitFor(int ms) const
     return m_state->bCancelled.load();
 }
 
+long long CancelToken::deadlineMs() const
+{
+    return m_state->llDeadline.load();
+}
+
 CancelScope::CancelScope(const CancelToken &token, int budgetMs)
-    : m_token(token), m_pOuter(t_pInnermost), m_llPreviousDeadline(t_llDeadline)
+    : m_token(token), m_pOuter(t_pInnermost), m_llPreviousDeadline(t_llDeadline), m_bBudget(budgetMs > 0)
 {
     t_pInnermost = this;
-    if (budgetMs > 0)
+    if (m_bBudget) {
         t_llDeadline = std::min(t_llDeadline, nowMs() + budgetMs);
+        publishDeadline(t_llDeadline);
+    }
 }
 
 CancelScope::~CancelScope()
 {
+    if (m_bBudget)
+        publishDeadline(m_llPreviousDeadline);
     t_pInnermost = m_pOuter;
     t_llDeadline = m_llPreviousDeadline;
+}
+
+void CancelScope::publishDeadline(long long deadline) const
+{
+    for (const CancelScope *s = this; s; s = s->m_pOuter)
+        s->m_token.m_state->llDeadline.store(deadline);
 }
 
 const CancelToken *CancelScope::current()

@@ -18,7 +18,15 @@ public:
     // Waits up to ms of real time, less when cancelled meanwhile; true when cancelled.
     bool waitFor(int ms) const;
 
+    // When the operation running under this token reaches its total deadline, on the system's clock
+    // (zorvex::nowMs), or c_llNoDeadline: set by the operation's CancelScope with a budget (also an inner
+    // one), so that whoever waits for the operation can show how long it may still take.
+    long long deadlineMs() const;
+
+    static constexpr long long c_llNoDeadline = 1LL << 62;
+
 private:
+    friend class CancelScope;
     struct State;
     std::shared_ptr<State> m_state;
 };
@@ -45,12 +53,16 @@ public:
     // Whether the thread's waits are to end now: cancelled or past the deadline.
     static bool stopped() { return cancelled() || expired(); }
 
-    static constexpr long long c_llNoDeadline = 1LL << 62;
+    static constexpr long long c_llNoDeadline = CancelToken::c_llNoDeadline;
 
 private:
+    // Tells the tokens of this scope and the enclosing ones the thread's deadline.
+    void publishDeadline(long long deadline) const;
+
     CancelToken m_token;
     const CancelScope *m_pOuter;
     long long m_llPreviousDeadline;
+    bool m_bBudget;
 };
 
 } // namespace zorvex

@@ -33,8 +33,25 @@ void realSleep(int ms)
 }
 
 std::atomic<SleepFunction> s_fnSleep{&realSleep};
+std::atomic<NowFunction> s_fnNow{&steadyNowMs};
 
 } // namespace
+
+long long steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+long long nowMs()
+{
+    return s_fnNow.load()();
+}
+
+NowFunction setNowFunction(NowFunction fn)
+{
+    return s_fnNow.exchange(fn ? fn : &steadyNowMs);
+}
 
 void sleepMs(int ms)
 {

@@ -1,6 +1,7 @@
 #include "core/netutil.h"
 
 #include "core/cancel.h"
+#include "core/clock.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -67,9 +68,11 @@ int udpSendRecv(const QString &ip, const unsigned char *data, int len, unsigned 
 
     // The answer is awaited in short receives, so that a cancel of the thread's operation (or its deadline)
     // ends the wait at once; a cancelled wait is a wait without an answer.
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(
-                                             std::min<long long>(c_iUdpAnswerTimeoutMs, CancelScope::remainingMs()));
+    // Measured on the system's clock, which a test may run faster or slower than the wall clock; the wall clock
+    // bounds the wait as well.
+    const long long wait = std::min<long long>(c_iUdpAnswerTimeoutMs, CancelScope::remainingMs());
+    const long long deadline = nowMs() + wait;
+    const long long realDeadline = steadyNowMs() + wait;
     if (!setReceiveTimeout(fd, std::min(c_cancelCheck, std::chrono::milliseconds(c_iUdpAnswerTimeoutMs)))) {
         close(fd);
         return -4;
@@ -89,7 +92,7 @@ int udpSendRecv(const QString &ip, const unsigned char *data, int len, unsigned 
             *recvLen = static_cast<int>(got);
             break;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left = std::chrono::milliseconds(std::min(deadline - nowMs(), realDeadline - steadyNowMs()));
         if (left.count() <= 0 || !setReceiveTimeout(fd, std::min(left, c_cancelCheck)))
             break;
     }

@@ -1,5 +1,6 @@
 #include "core/waitingbox.h"
 
+#include "core/clock.h"
 #include "core/messages.h"
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 namespace {
 constexpr int c_iTickMs = 100; // how often the box shows the flow's latest progress
 const char *const c_szElapsed = "已用时 %1 秒";
+// With the flow's total deadline: how long the flow may wait for the printer in all, counted from the box's start.
+const char *const c_szElapsedOfMost = "已用时 %1 秒，最多等待 %2 秒";
 const char *const c_szCancelling = "正在取消…";
 
 // The boxes open now, innermost last (GUI thread only).
@@ -93,7 +96,7 @@ WaitingBox::WaitingBox(const QString &text, QWidget *parent, const zorvex::Cance
     m_pGraceTimer->setSingleShot(true);
     m_pGraceTimer->setTimerType(Qt::PreciseTimer);
     connect(m_pGraceTimer, &QTimer::timeout, this, &WaitingBox::OnGraceOver);
-    m_elapsed.start();
+    m_llStartMs = zorvex::nowMs();
     openBoxes().append(this);
 }
 
@@ -203,7 +206,13 @@ void WaitingBox::OnTick()
     if (m_pLabelText->text() != shown)
         m_pLabelText->setText(shown);
     if (!m_bCancelling) {
-        const QString elapsed = QString::fromUtf8(c_szElapsed).arg(m_elapsed.elapsed() / 1000);
+        // On the system's clock, as the flow's deadline is.
+        const long long seconds = (zorvex::nowMs() - m_llStartMs) / 1000;
+        const long long deadline = m_cancel.deadlineMs();
+        const QString elapsed =
+            deadline == zorvex::CancelToken::c_llNoDeadline
+                ? QString::fromUtf8(c_szElapsed).arg(seconds)
+                : QString::fromUtf8(c_szElapsedOfMost).arg(seconds).arg((deadline - m_llStartMs + 500) / 1000);
         if (m_pLabelElapsed->text() != elapsed)
             m_pLabelElapsed->setText(elapsed);
     }

@@ -3,7 +3,6 @@
 #include "core/cancel.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QString>
 #include <QtConcurrent>
@@ -48,7 +47,8 @@ public:
     ~WaitingBox() override;
 
     QString text() const;
-    // The line under the text: the time spent, or that the flow is being cancelled.
+    // The line under the text: the time spent (and, once the flow has a total deadline, the most it may wait in
+    // all), or that the flow is being cancelled.
     QString elapsedText() const;
 
     // Shows a modal box with text until watcher's future has finished. False when the box ended first: its
@@ -84,7 +84,7 @@ private:
     QPushButton *m_pButtonCancel;
     QTimer *m_pTimer;
     QTimer *m_pGraceTimer;
-    QElapsedTimer m_elapsed;
+    long long m_llStartMs = 0; // zorvex::nowMs() when the box was made
     std::shared_ptr<Counter> m_counter;
     zorvex::CancelToken m_cancel;
     bool m_bFinished = false;

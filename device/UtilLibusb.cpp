@@ -1,12 +1,12 @@
 #include "device/UtilLibusb.h"
 
 #include "core/cancel.h"
+#include "core/clock.h"
 #include "core/messages.h"
 #include "device/UtilLibusb_p.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
 
-#include <QElapsedTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -68,11 +68,18 @@ int bulkTransfer(libusb_device_handle *handle, unsigned char endpoint, unsigned 
         libusb_free_transfer(transfer);
         return rv;
     }
+    // The time-out is also measured with the system's clock, which a test may run faster than the wall clock.
+    const long long end = zorvex::nowMs() + left;
     bool cancelled = false;
+    bool timedOut = false;
     while (!completed) {
-        if (!cancelled && zorvex::CancelScope::cancelled()) {
-            libusb_cancel_transfer(transfer);
-            cancelled = true;
+        if (!cancelled && !timedOut) {
+            if (zorvex::CancelScope::cancelled())
+                cancelled = true;
+            else if (zorvex::nowMs() >= end)
+                timedOut = true;
+            if (cancelled || timedOut)
+                libusb_cancel_transfer(transfer);
         }
         timeval tv{0, c_iCancelCheckMs * 1000};
         rv = libusb_handle_events_timeout_completed(nullptr, &tv, &completed);
@@ -96,7 +103,7 @@ int bulkTransfer(libusb_device_handle *handle, unsigned char endpoint, unsigned 
         rv = LIBUSB_ERROR_TIMEOUT;
         break;
     case LIBUSB_TRANSFER_CANCELLED:
-        rv = cancelled ? LIBUSB_ERROR_INTERRUPTED : LIBUSB_ERROR_IO;
+        rv = cancelled ? LIBUSB_ERROR_INTERRUPTED : timedOut ? LIBUSB_ERROR_TIMEOUT : LIBUSB_ERROR_IO;
         break;
     case LIBUSB_TRANSFER_STALL:
         rv = LIBUSB_ERROR_PIPE;
@@ -254,8 +261,7 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
         // first block's length field. Each read waits at most the block time-out, and all of them together at
         // most the answer's deadline, so a printer that stops sending mid-answer cannot hold the exchange.
         const BlockLoopLimits limits = blockLoopLimits();
-        QElapsedTimer elapsed;
-        elapsed.start();
+        const long long started = zorvex::nowMs();
         int sum = 0;
         for (;;) {
             if (sum >= size) {
@@ -265,7 +271,7 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
                 result = USB_ERR_RECV;
                 break;
             }
-            const qint64 left = qint64(limits.totalMs) - elapsed.elapsed();
+            const qint64 left = qint64(limits.totalMs) - (zorvex::nowMs() - started);
             if (left <= 0) {
                 XLOG("*** answer not complete within %u ms! \n", limits.totalMs);
                 *transferred = 0;

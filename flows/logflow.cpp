@@ -260,9 +260,15 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress,
     const QString printLz5 = dir.filePath(audit::c_szPrintLz5);
     const QString faultLz5 = dir.filePath(audit::c_szFaultLz5);
     const zorvex::CancelScope scope(cancel);
-    result.fetchCode = audit::fetchLogFiles(
-        printer.Port, QFile::encodeName(printLz5).toStdString(), QFile::encodeName(faultLz5).toStdString(),
-        [&progress](int poll, int maxPolls) { report(progress, QStringLiteral("%1/%2").arg(poll).arg(maxPolls)); });
+    bool timedOut = false;
+    {
+        // The deadline holds for the printer's part only: storing what arrived whole is not cut short.
+        const zorvex::CancelScope exchange(zorvex::CancelToken(), c_iLogFetchDeadlineMs);
+        result.fetchCode = audit::fetchLogFiles(
+            printer.Port, QFile::encodeName(printLz5).toStdString(), QFile::encodeName(faultLz5).toStdString(),
+            [&progress](int poll, int maxPolls) { report(progress, QStringLiteral("%1/%2").arg(poll).arg(maxPolls)); });
+        timedOut = result.fetchCode != audit::FETCH_DONE && pastDeadline();
+    }
 
     if (result.fetchCode == audit::FETCH_DONE) {
         // The fault log is processed even when the print log fails.
@@ -296,6 +302,8 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress,
         result.outcome = failed(QString::fromUtf8(c_szDownloadFailed));
         break;
     }
+    if (timedOut && result.outcome.status == Status::Failed)
+        result.outcome.code = Code::Timeout;
     return result;
 }
 

@@ -36,6 +36,9 @@ enum class LogKind
     Fault
 };
 
+// Total deadline of the printer's part of a fetch (packing and both downloads).
+constexpr int c_iLogFetchDeadlineMs = 120000;
+
 // Rows per page on the printer-log page.
 constexpr int c_nLogPageSize = 10;
 
@@ -64,8 +67,9 @@ Outcome checkLogPrinter(const stPrinterInfo &printer);
 // The fetch: checks the printer, opens the log database (a database that fails its checks is refused before
 // the printer is asked), has the printer pack both logs, polls once a second until packing ends (at most
 // audit::c_nMaxPackPolls times, reported through progress as "n/N"), downloads both files into a private
-// directory removed on every way out, decodes them and stores their records. Packing ends within
-// audit::c_nPackDeadlineMs whatever the printer does; each download packet waits at most 3 s.
+// directory removed on every way out, decodes them and stores their records. Whatever the printer does, the pack
+// request, the polls and both downloads together end within c_iLogFetchDeadlineMs (each download packet waits at
+// most 3 s); a fetch that ran out of time fails with its stage's text and Code::Timeout.
 // A cancel stops the fetch within a fraction of a second: Cancelled ("操作已取消。"), the private directory is
 // removed, and the database keeps the records of each log stored whole before the cancel (one transaction per
 // file), never part of a file.

@@ -23,7 +23,7 @@ MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, co
 MaintResult send(const stPrinterInfo &printer, const QByteArray &command, const char *sentText, const Cancel &cancel,
                  const char *cancelText = c_szCancelledAfterCommand)
 {
-    const zorvex::CancelScope scope(cancel);
+    const zorvex::CancelScope scope(cancel, c_iMaintDeadlineMs);
     MaintResult result;
     if (cancelRequested()) {
         static_cast<Outcome &>(result) = cancelled();
@@ -32,6 +32,7 @@ MaintResult send(const stPrinterInfo &printer, const QByteArray &command, const 
     result = sendOnce(printer, command, sentText);
     if (cancelRequested() && !result.command.isEmpty())
         static_cast<Outcome &>(result) = cancelled(QString::fromUtf8(cancelText));
+    markTimeout(result);
     return result;
 }
 

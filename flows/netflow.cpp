@@ -346,6 +346,7 @@ NetReadResult readNetwork(const stPrinterInfo &printer, const Progress &progress
         result.outcome = cancelled();
         result.lx = lx;
     }
+    markTimeout(result.outcome);
     return result;
 }
 
@@ -391,6 +392,7 @@ NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress
         }
         if (mode < 0) {
             result.outcome = failed(utf8(c_szConnTypeFailed));
+            markTimeout(result.outcome);
             return result;
         }
     }
@@ -406,6 +408,7 @@ NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress
                         : legacyWriteOutcome(info, vid, pid, input.printer.Port);
     if (cancelRequested())
         result.outcome = cancelled(QString::fromUtf8(c_szCancelledAfterWrite));
+    markTimeout(result.outcome);
     return result;
 }
 

@@ -64,13 +64,14 @@ NetSecReadResult readNetSecurity(const stPrinterInfo &printer, const Cancel &can
     static_cast<Outcome &>(result) = checkUsbPrinterPresent(printer);
     if (!result.ok())
         return result;
-    const zorvex::CancelScope scope(cancel);
+    const zorvex::CancelScope scope(cancel, c_iNetSecDeadlineMs);
     if (!cancelRequested())
         result = readNetSecurityUsb(vid, pid, printer.Port);
     if (cancelRequested()) {
         result = NetSecReadResult();
         static_cast<Outcome &>(result) = cancelled();
     }
+    markTimeout(result);
     return result;
 }
 
@@ -138,11 +139,14 @@ Outcome writeNetSecurity(const stPrinterInfo &printer, int state, const Cancel &
     const Outcome present = checkUsbPrinterPresent(printer);
     if (!present.ok())
         return present;
-    const zorvex::CancelScope scope(cancel);
+    const zorvex::CancelScope scope(cancel, c_iNetSecDeadlineMs);
     if (cancelRequested())
         return cancelled();
-    const Outcome written = writeNetSecurityUsb(vid, pid, printer.Port, state == netsec::c_iStatusOn);
-    return cancelRequested() ? cancelled(QString::fromUtf8(c_szCancelledAfterWrite)) : written;
+    Outcome written = writeNetSecurityUsb(vid, pid, printer.Port, state == netsec::c_iStatusOn);
+    if (cancelRequested())
+        return cancelled(QString::fromUtf8(c_szCancelledAfterWrite));
+    markTimeout(written);
+    return written;
 }
 
 Outcome writeNetSecurityUsb(int vid, int pid, const QString &port, bool on)

@@ -9,11 +9,15 @@
 // it, so these are the printers whose port names no catalogue model, addressed as vendor 0, product 0 (as the
 // log fetch addresses them).
 //
-// Both flows run on any thread and return within one exchange (3 s write, 60 s answer). Refusals before any
+// Both flows run on any thread and return within one exchange (3 s write, 60 s answer), within
+// c_iNetSecDeadlineMs whatever the printer does. Refusals before any
 // exchange: Unsupported with "请选择通过USB连接的打印机进行操作！" (not a USB printer) or "不支持该打印机型号！"
 // (a catalogue model). Every other failure is Failed with the
 // text to show; success of a read shows nothing (empty message), success of a write shows its text.
 namespace flow {
+
+// Total deadline of a read or a write: one USB exchange, its write and its answer.
+constexpr int c_iNetSecDeadlineMs = 63000;
 
 struct NetSecReadResult : Outcome
 {

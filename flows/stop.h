@@ -26,4 +26,17 @@ inline bool stopRequested()
     return zorvex::CancelScope::stopped();
 }
 
+// Whether the flow on this thread ran out of time (its deadline passed, nobody cancelled it).
+inline bool pastDeadline()
+{
+    return !zorvex::CancelScope::cancelled() && zorvex::CancelScope::expired();
+}
+
+// A failure of a flow that ran out of time keeps its text and says why in its code (Code::Timeout).
+inline void markTimeout(Outcome &outcome)
+{
+    if (outcome.status == Status::Failed && pastDeadline())
+        outcome.code = Code::Timeout;
+}
+
 } // namespace flow

@@ -219,20 +219,7 @@ WifiScanResult wifiScan(const stPrinterInfo &printer, const Progress &progress, 
     wifiusb::Target t;
     Outcome refusal;
     usbTarget(printer, t, refusal);
-
-    const zorvex::CancelScope scope(cancel, c_iWifiDeadlineMs);
-    const bool lx = isLx(printer);
-    const bool onEthernet = lx ? wifiusb::isOnEthernetLx(t) : wifiusb::isOnEthernet(t);
-    if (cancelRequested())
-        return withOutcome<WifiScanResult>(cancelled());
-    if (onEthernet)
-        return withOutcome<WifiScanResult>(unsupported(text(c_szOnEthernet)));
-    zorvex::sleepMs(c_iScanDelayMs);
-    WifiScanResult r = lx ? wifiusb::scanLx(t, progress) : wifiusb::scanLegacy(t);
-    // A scan only reads: a cancel leaves nothing behind, and the list shown so far stays.
-    if (cancelRequested())
-        return withOutcome<WifiScanResult>(cancelled());
-    return r;
+    return wifiusb::scan(t, isLx(printer), progress, cancel);
 }
 
 WifiJoinResult wifiJoin(const stPrinterInfo &printer, const WifiInfo &network, const QString &password,
@@ -248,16 +235,39 @@ WifiJoinResult wifiJoin(const stPrinterInfo &printer, const WifiInfo &network, c
     wifiusb::Target t;
     Outcome refusal;
     usbTarget(printer, t, refusal);
+    return wifiusb::join(t, isLx(printer), network, password, progress, cancel);
+}
 
+namespace wifiusb {
+
+WifiScanResult scan(const Target &t, bool lx, const Progress &progress, const Cancel &cancel)
+{
+    const zorvex::CancelScope scope(cancel, c_iWifiDeadlineMs);
+    const bool onEthernet = lx ? isOnEthernetLx(t) : isOnEthernet(t);
+    if (cancelRequested())
+        return withOutcome<WifiScanResult>(cancelled());
+    if (onEthernet)
+        return withOutcome<WifiScanResult>(unsupported(text(c_szOnEthernet)));
+    zorvex::sleepMs(c_iScanDelayMs);
+    WifiScanResult r = lx ? scanLx(t, progress) : scanLegacy(t);
+    // A scan only reads: a cancel leaves nothing behind, and the list shown so far stays.
+    if (cancelRequested())
+        return withOutcome<WifiScanResult>(cancelled());
+    markTimeout(r);
+    return r;
+}
+
+WifiJoinResult join(const Target &t, bool lx, const WifiInfo &network, const QString &password,
+                    const Progress &progress, const Cancel &cancel)
+{
     const zorvex::CancelScope scope(cancel, c_iWifiDeadlineMs);
     if (cancelRequested())
         return withOutcome<WifiJoinResult>(cancelled());
     WIFI_LOG("Connecting to WiFi: SSID=%s, Encryption=%s", network.ssid.constData(), network.encryption.constData());
-    return isLx(printer) ? wifiusb::joinLx(t, network, password, progress)
-                         : wifiusb::joinLegacy(t, network, password, progress);
+    WifiJoinResult r = lx ? joinLx(t, network, password, progress) : joinLegacy(t, network, password, progress);
+    markTimeout(r);
+    return r;
 }
-
-namespace wifiusb {
 
 bool isOnEthernet(const Target &t)
 {

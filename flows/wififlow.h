@@ -22,7 +22,8 @@
 // reported them, whatever their encoding (wifi::displayName() gives a text to show for them).
 namespace flow {
 
-// Total deadline of a scan and of a join: a printer that stops answering ends the flow as a failure by then.
+// Total deadline of a scan and of a join: a printer that stops answering ends the flow as a failure by then
+// (Code::Timeout when the deadline ended it).
 constexpr int c_iWifiDeadlineMs = 120000;
 
 // Result of a scan. listed: the printer answered and its answer was read, so networks replaces the list shown
@@ -63,6 +64,12 @@ struct Target
     int pid = 0;
     QString port; // the printer's device URI (stPrinterInfo::Port)
 };
+
+// What wifiScan and wifiJoin do once the checks passed, with the same deadline and cancel; lx: the printer's
+// family.
+WifiScanResult scan(const Target &t, bool lx, const Progress &progress = {}, const Cancel &cancel = {});
+WifiJoinResult join(const Target &t, bool lx, const WifiInfo &network, const QString &password,
+                    const Progress &progress = {}, const Cancel &cancel = {});
 
 // True when the printer is on Ethernet (legacy connection-type query / LX interface status).
 bool isOnEthernet(const Target &t);

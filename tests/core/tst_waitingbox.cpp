@@ -1,6 +1,7 @@
 // The waiting box that pages show while a flow runs on a worker.
 #include "core/clock.h"
 #include "core/waitingbox.h"
+#include "tests/support/fakeclock.h"
 #include "tests/support/stallmeter.h"
 
 #include <QApplication>
@@ -143,6 +144,55 @@ private slots:
         QVERIFY(sawCancel);
         QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!WaitingBox::anyOpen());
+    }
+
+    // While the flow runs under a total deadline (a scope with a budget, also one the flow opens inside), the
+    // box shows the time spent on the system's clock against the most the flow may wait, counted from the box's
+    // start; once that part is over, the time spent alone.
+    void elapsedAgainstTheDeadline()
+    {
+        QWidget page;
+        page.show();
+        const testsupport::FakeClock clock; // the flow's pause moves the system's clock on at once
+        std::atomic<int> stage{0};
+        QStringList seen;
+        QTimer poll;
+        int stageSeen = 0;
+        QElapsedTimer sinceSeen;
+        connect(&poll, &QTimer::timeout, [&]() {
+            WaitingBox *box = activeWaitingBox();
+            const int now = stage;
+            if (box && now == 0) // the box is open: the flow may start
+                stage = 1;
+            if (!box || (now != 2 && now != 4))
+                return;
+            if (now != stageSeen) {
+                stageSeen = now;
+                sinceSeen.start();
+            } else if (sinceSeen.elapsed() >= 250) { // a tick of the box after the flow got there
+                seen << box->elapsedText();
+                stage = now + 1;
+            }
+        });
+        poll.start(20);
+        const auto waitFor = [&stage](int s) {
+            while (stage != s)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        const std::optional<int> result = RunFlow<int>(&page, QStringLiteral("x"), [&](auto) {
+            waitFor(1);
+            {
+                const zorvex::CancelScope flowDeadline(zorvex::CancelToken(), 120000);
+                zorvex::sleepMs(30000);
+                stage = 2;
+                waitFor(3);
+            }
+            stage = 4;
+            waitFor(5);
+            return 1;
+        });
+        QCOMPARE(result.value_or(0), 1);
+        QCOMPARE(seen, (QStringList{QStringLiteral("已用时 30 秒，最多等待 120 秒"), QStringLiteral("已用时 30 秒")}));
     }
 
     // A flow that has ended before the box would show returns at once.
