@@ -100,7 +100,16 @@ void Widget::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    if (BaseForm::ShowMessageBoxOkCancel(QString::fromUtf8(c_szCancelAndQuit)) != QMessageBox::Ok) {
+    // The window stays closable behind a waiting box, also while the question is open: a second request then
+    // waits for the answer to the first.
+    if (m_bAsking) {
+        event->ignore();
+        return;
+    }
+    m_bAsking = true;
+    const int answer = BaseForm::ShowMessageBoxOkCancel(QString::fromUtf8(c_szCancelAndQuit));
+    m_bAsking = false;
+    if (answer != QMessageBox::Ok) {
         event->ignore();
         return;
     }

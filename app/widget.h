@@ -47,7 +47,8 @@ public slots:
     void SlotChangeForm(int index);
 
 protected:
-    // While a flow runs the user is asked first; a yes cancels the flow and closes the window at once.
+    // While a flow runs the user is asked first; a yes cancels the flow and closes the window at once. The
+    // window system's close request gets here too while the flow's waiting box is open.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -61,4 +62,5 @@ private:
     NetSecurityForm *m_pNetSecurityForm;
     IdentityForm *m_pIdentityForm;
     WifiConfForm *m_pWifiConfForm;
+    bool m_bAsking = false; // the question about a running flow is open
 };

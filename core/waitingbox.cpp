@@ -15,6 +15,9 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <map>
 
 namespace {
 constexpr int c_iTickMs = 100; // how often the box shows the flow's latest progress
@@ -29,6 +32,91 @@ QList<WaitingBox *> &openBoxes()
     static QList<WaitingBox *> boxes;
     return boxes;
 }
+
+// Drops the user's input to a window while a waiting box of its own is open, in place of the box's modality.
+class InputBlock : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// The window behind a waiting box must still take the window system's close request (its title-bar button),
+// which Qt drops for a window that a modal box blocks. So while a box is open, the box and its owner's window
+// are each a group leader, which keeps the box from blocking the window, and the window's input is dropped
+// here instead. The window then asks the user what to do about the running flow. Qt 6 has no group leaders:
+// there the box blocks the window as before.
+class KeepClosable
+{
+public:
+    KeepClosable(WaitingBox *box, QWidget *owner) : m_window(owner ? owner->window() : nullptr), m_pKey(m_window)
+    {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        if (!m_window || m_window == box)
+            return;
+        box->setAttribute(Qt::WA_GroupLeader);
+        if (users()[m_window.data()]++ == 0) {
+            m_window->setAttribute(Qt::WA_GroupLeader);
+            if (QWindow *handle = m_window->windowHandle())
+                handle->installEventFilter(&block());
+        }
+#else
+        Q_UNUSED(box);
+#endif
+    }
+    ~KeepClosable()
+    {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        auto it = users().find(m_pKey);
+        if (it == users().end() || --it->second > 0)
+            return;
+        users().erase(it);
+        if (!m_window)
+            return; // the window went away with the box
+        m_window->setAttribute(Qt::WA_GroupLeader, false);
+        if (QWindow *handle = m_window->windowHandle())
+            handle->removeEventFilter(&block());
+#endif
+    }
+    KeepClosable(const KeepClosable &) = delete;
+    KeepClosable &operator=(const KeepClosable &) = delete;
+
+private:
+    // Open boxes per window (GUI thread only).
+    static std::map<QWidget *, int> &users()
+    {
+        static std::map<QWidget *, int> counts;
+        return counts;
+    }
+    static InputBlock &block()
+    {
+        static InputBlock filter;
+        return filter;
+    }
+
+    QPointer<QWidget> m_window;
+    QWidget *m_pKey; // the window's entry in users(), also once the window is gone
+};
 } // namespace
 
 void WaitingBox::Counter::set(const QString &text)
@@ -161,6 +249,7 @@ bool WaitingBox::waitFor(QWidget *owner, const QString &text, QFutureWatcherBase
         box->m_bFinished = true;
     else {
         box->m_pTimer->start(c_iTickMs);
+        const KeepClosable closable(box, owner);
         box->exec();
     }
     const bool finished = watcher.isFinished();

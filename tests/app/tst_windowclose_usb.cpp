@@ -1,6 +1,7 @@
-// Closing the main window (or Ctrl+Q) while a Wi-Fi join runs behind its waiting box: the question, a no that
-// lets the join go on, a yes that cancels it and closes the window within a second without a further message,
-// nothing sent to the printer after the yes.
+// Closing the main window (its title-bar button, close() or Ctrl+Q) while a Wi-Fi join runs behind its waiting
+// box: the question, a no that lets the join go on, a yes that cancels it and closes the window within a second
+// without a further message, nothing sent to the printer after the yes. The window's own controls take no input
+// meanwhile.
 #include "sim/cmd_net.h"
 #include "sim/cmd_wifi.h"
 #include "sim/testbed.h"
@@ -51,6 +52,10 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("yes");
+        // The window system's close request (title-bar button) arrives through the window's QWindow, where Qt
+        // drops it for a window that a modal box blocks.
+        QTest::newRow("title-bar close, yes") << "titlebar" << true;
+        QTest::newRow("title-bar close, no") << "titlebar" << false;
         QTest::newRow("close, yes") << "close" << true;
         QTest::newRow("close, no") << "close" << false;
         QTest::newRow("Ctrl+Q, yes") << "ctrl+q" << true;
@@ -59,6 +64,12 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(bool, yes);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+        if (how == "titlebar")
+            QSKIP("Qt 6 delivers QWindow::close() to a window a modal box blocks, unlike the window system's close "
+                  "request, so this row cannot show the difference; with Qt 6 the close button stays blocked behind "
+                  "the box");
+#endif
         sim::Printer &p = m_tb.attach(0x2C7E, 0xA5, "CLOSE1");
         p.state<sim::NetState>().onWifi = true;
         p.state<sim::WifiState>().joinAtQuery = 8;
@@ -82,10 +93,16 @@ private slots:
         QElapsedTimer sinceAnswer;
         size_t requestsAtAnswer = 0;
         bool boxStayedAfterNo = false;
+        auto *scan = page->findChild<QPushButton *>("buttonGet");
+        QSignalSpy scanClicks(scan, &QPushButton::clicked);
         QTimer::singleShot(600, [&]() {
             box = openWaitingBox();
             QVERIFY(box);
-            if (how == "close")
+            // A click on the page behind the box does nothing.
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, scan->mapTo(&window, scan->rect().center()));
+            if (how == "titlebar")
+                window.windowHandle()->close();
+            else if (how == "close")
                 window.close();
             else
                 QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
@@ -100,6 +117,7 @@ private slots:
         const qint64 afterAnswer = sinceAnswer.elapsed();
 
         QVERIFY(!box);
+        QCOMPARE(scanClicks.count(), 0);
         QCOMPARE(answerer.seen().value(0).text, c_question);
         if (yes) {
             QVERIFY(!window.isVisible());
