@@ -4,6 +4,7 @@
 #include "core/baseform.h"
 #include "core/paths.h"
 #include "core/waitingbox.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
@@ -23,6 +24,15 @@
 #include <memory>
 
 namespace {
+
+// Installed printers known by their names only.
+QList<stPrinterInfo> printersNamed(const QStringList &names)
+{
+    QList<stPrinterInfo> printers;
+    for (const QString &name : names)
+        printers << testsupport::printer(name, QString(), 0, QString());
+    return printers;
+}
 
 constexpr const char *c_szHoldLockArg = "--hold-instance-lock";
 
@@ -173,7 +183,7 @@ private slots:
 
     void navigationRefreshesFeaturePagesOnly()
     {
-        testsupport::writePrinterList("[Main]\nCount=1\n[printer_0]\nName=a\n");
+        testsupport::writePrinterList(printersNamed({"a"}));
         Widget window;
         QWidget *net = window.stack()->widget(3);
         QCOMPARE(selectorOf(net)->count(), 0); // nothing read before the first visit
@@ -182,7 +192,7 @@ private slots:
         QCOMPARE(window.stack()->currentIndex(), 3);
         QCOMPARE(selectorOf(net)->count(), 1);
 
-        testsupport::writePrinterList("[Main]\nCount=2\n[printer_0]\nName=a\n[printer_1]\nName=b\n");
+        testsupport::writePrinterList(printersNamed({"a", "b"}));
         window.SlotChangeForm(0);
         QCOMPARE(window.stack()->currentIndex(), 0);
         QCOMPARE(selectorOf(net)->count(), 1); // going home refreshes nothing
@@ -201,7 +211,7 @@ private slots:
     void invalidIndexIgnored()
     {
         QFETCH(int, index);
-        testsupport::writePrinterList("[Main]\nCount=1\n[printer_0]\nName=a\n");
+        testsupport::writePrinterList(printersNamed({"a"}));
         Widget window;
         window.SlotChangeForm(2);
         window.SlotChangeForm(index);
@@ -263,7 +273,7 @@ private slots:
     // button or Escape.
     void startPageEnteredLikeFromHome()
     {
-        testsupport::writePrinterList("[Main]\nCount=1\n[printer_0]\nName=a\n");
+        testsupport::writePrinterList(printersNamed({"a"}));
         for (const QString &name : Widget::PageNames()) {
             Widget window;
             const int index = Widget::PageIndexOf(name);
@@ -292,7 +302,7 @@ private slots:
         QFETCH(bool, backEnabled);
         QFETCH(bool, duringFlow);
         QFETCH(int, expected);
-        testsupport::writePrinterList("[Main]\nCount=1\n[printer_0]\nName=a\n");
+        testsupport::writePrinterList(printersNamed({"a"}));
         Widget window;
         window.show();
         QApplication::setActiveWindow(&window);
@@ -361,7 +371,7 @@ private slots:
         QVERIFY(selector->toolTip().contains(QStringLiteral("添加打印机")));
 
         // A list that appears later is shown with its first printer chosen, as before.
-        testsupport::writePrinterList("[Main]\nCount=2\n[printer_0]\nName=a\n[printer_1]\nName=b\n");
+        testsupport::writePrinterList(printersNamed({"a", "b"}));
         window.SlotChangeForm(0);
         window.SlotChangeForm(3);
         QCOMPARE(selector->count(), 2);

@@ -10,6 +10,7 @@
 #include "core/paths.h"
 #include "core/waitingbox.h"
 #include "pages/auditform.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/smalltmpfs.h"
@@ -43,7 +44,7 @@ const uint32_t c_pack = sim::dovKey(7, 0, 15, 2);
 
 QByteArray printerList(const QString &name = QStringLiteral("Log Printer"))
 {
-    return "[Main]\nCount=1\n[printer_0]\nName=" + name.toUtf8() + "\nConnectType=1\nPort=" + c_szK9Port + "\n";
+    return testsupport::printerListIni({testsupport::usbPrinter(name, QString(), c_szK9Port)});
 }
 
 int countRequests(const sim::Printer &p, uint32_t command)
@@ -204,12 +205,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("list");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no printer") << QByteArray("[Main]\nCount=0\n") << "请选择一个打印机进行操作！";
-        QTest::newRow("network printer") << QByteArray("[Main]\nCount=1\n[printer_0]\nName=n\nConnectType=2\n"
-                                                       "Port=10.0.0.5\n")
+        QTest::newRow("no printer") << testsupport::printerListIni({}) << "请选择一个打印机进行操作！";
+        QTest::newRow("network printer") << testsupport::printerListIni(
+                                                {testsupport::netPrinter("n", QString(), "10.0.0.5")})
                                          << "请选择通过USB连接的打印机进行操作！";
         QTest::newRow("catalogue USB printer")
-            << QByteArray("[Main]\nCount=1\n[printer_0]\nName=u\nConnectType=1\nPort=") + c_szCatalogPort + "\n"
+            << testsupport::printerListIni({testsupport::usbPrinter("u", QString(), c_szCatalogPort)})
             << "不支持该打印机型号！";
     }
     void readButtonRefusals()

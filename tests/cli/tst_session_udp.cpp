@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "flows/logflow.h"
 #include "sim/cmd_logs.h"
+#include "tests/support/logseed.h"
 
 #include <QtTest>
 
@@ -482,24 +483,10 @@ class TestCliSession : public QObject
             fault += QByteArray::fromStdString(sim::faultLogLine(i, start + i * 600, start + i * 600 - 2, "卡纸",
                                                                  "已处理", start, "admin", "PC-7", "a.pdf", 1, 1)) +
                      '\n';
-        const QString printFile = m_dir.filePath("print.log");
-        const QString faultFile = m_dir.filePath("fault.log");
-        for (const auto &f : {qMakePair(printFile, print), qMakePair(faultFile, fault)}) {
-            QFile out(f.first);
-            QVERIFY(out.open(QIODevice::WriteOnly));
-            out.write(f.second);
-        }
-        std::string path;
-        {
-            audit::logdata db("TQ-101-USB");
-            QVERIFY(db.init());
-            QVERIFY(db.print_append(printFile.toStdString()));
-            QVERIFY(db.fault_append(faultFile.toStdString()));
-            QCOMPARE(db.print_count(), 23L);
-            path = db.path();
-            db.exit();
-        }
-        QVERIFY(QFile::copy(QString::fromStdString(path), m_prefix + "auditlog/" + audit::c_szDatabaseFile));
+        const testsupport::StoredLogs stored = testsupport::storeLogRecords(QStringLiteral("TQ-101-USB"), print, fault);
+        QVERIFY(!stored.path.isEmpty());
+        QCOMPARE(stored.printCount, 23L);
+        QVERIFY(QFile::copy(stored.path, m_prefix + "auditlog/" + audit::c_szDatabaseFile));
     }
 
     // Reads RFC 4180 CSV (quoted fields may hold commas, quotes and line ends).

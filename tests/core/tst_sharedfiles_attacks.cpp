@@ -2,6 +2,7 @@
 #include "core/safefile.h"
 #include "flows/identityflow.h"
 #include "flows/watermarkflow.h"
+#include "tests/support/printers.h"
 #include "tests/support/testprefix.h"
 #include "userid/user_info.h"
 #include "watermark/watermark.h"
@@ -35,13 +36,10 @@ constexpr int c_iBoundMs = 10000;
 
 // ---- the child side ----
 
+// A model outside the catalogue: offered watermarks and identity.
 stPrinterInfo homePrinter()
 {
-    stPrinterInfo printer;
-    printer.Name = QStringLiteral("home");
-    printer.Model = QStringLiteral("Other 9"); // outside the catalogue: offered watermarks and identity
-    printer.ConnectType = 1;
-    return printer;
+    return testsupport::usbPrinter(QStringLiteral("home"), QStringLiteral("Other 9"));
 }
 
 // Runs one action as the account this process was started with; prints the status and the message.

@@ -12,7 +12,9 @@
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
 #include "flows/logflow.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
+#include "tests/support/logseed.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
 
@@ -106,35 +108,19 @@ class TestLogFaultsUsb : public QObject
     sim::Testbed m_tb;
     std::unique_ptr<testsupport::FakeClock> m_clock;
 
-    stPrinterInfo printer()
-    {
-        stPrinterInfo info;
-        info.Name = QString::fromUtf8(c_name);
-        info.ConnectType = 1;
-        info.Port = c_port;
-        return info;
-    }
-
     // The database as an earlier fetch left it: print records 1-3, fault records 1-2.
     void storeEarlierRecords()
     {
-        QTemporaryDir dir;
-        QFile print(dir.filePath("p.log")), fault(dir.filePath("f.log"));
-        QVERIFY(print.open(QIODevice::WriteOnly) && fault.open(QIODevice::WriteOnly));
+        QByteArray print, fault;
         for (int id = 1; id <= 3; ++id)
-            print.write(QByteArray::fromStdString(
-                            sim::printLogLine(id, 1650000000 + id, 1650000000 + id, "old", "PC", "a.pdf", 1, 1, 0)) +
-                        "\n");
+            print += QByteArray::fromStdString(
+                         sim::printLogLine(id, 1650000000 + id, 1650000000 + id, "old", "PC", "a.pdf", 1, 1, 0)) +
+                     "\n";
         for (int id = 1; id <= 2; ++id)
-            fault.write(QByteArray::fromStdString(sim::faultLogLine(id, 1650000100 + id, 1650000200 + id, "jam", "done",
-                                                                    1650000000 + id, "old", "PC", "a.pdf", 1, 1)) +
-                        "\n");
-        print.close();
-        fault.close();
-        audit::logdata db(c_name);
-        QVERIFY(db.init());
-        QVERIFY(db.print_append(print.fileName().toStdString()));
-        QVERIFY(db.fault_append(fault.fileName().toStdString()));
+            fault += QByteArray::fromStdString(sim::faultLogLine(id, 1650000100 + id, 1650000200 + id, "jam", "done",
+                                                                 1650000000 + id, "old", "PC", "a.pdf", 1, 1)) +
+                     "\n";
+        QVERIFY(!testsupport::storeLogRecords(QString::fromUtf8(c_name), print, fault).path.isEmpty());
     }
 
     // Runs the fetch on a pool worker as the read button does; fails when it takes longer than the bound.
@@ -142,7 +128,7 @@ class TestLogFaultsUsb : public QObject
     {
         QElapsedTimer timer;
         timer.start();
-        const stPrinterInfo info = printer();
+        const stPrinterInfo info = testsupport::usbPrinter(QString::fromUtf8(c_name), QString(), c_port);
         QFuture<flow::LogFetchResult> worker = QtConcurrent::run([info]() { return flow::fetchLogs(info); });
         while (!worker.isFinished() && timer.elapsed() < boundMs)
             QTest::qWait(5);

@@ -12,6 +12,7 @@
 #include "core/waitingbox.h"
 #include "flows/wififlow.h"
 #include "pages/wificonfform.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
@@ -32,12 +33,10 @@ constexpr uint16_t c_pidLegacy = 0xA5; // TQ-101
 constexpr uint16_t c_pidLx = 0xAC;     // TQ-108
 constexpr qint64 c_boundMs = 5000;     // no case may come near a real time-out
 
-const QByteArray c_printerList = "[Main]\nCount=2\n"
-                                 "[printer_0]\nName=legacy\nModel=QV TQ-101\nConnectType=1\n"
-                                 "Port=usb://Zorvex/TQ-101?serial=FLEG\n"
-                                 "[printer_1]\nName=lx\nModel=QV TQ-108\nConnectType=1\n"
-                                 "Port=usb://Zorvex/TQ-108?serial=FLX\n";
 const QString c_lxPort = QStringLiteral("usb://Zorvex/TQ-108?serial=FLX");
+const QList<stPrinterInfo> c_printers = {
+    testsupport::usbPrinter("legacy", "QV TQ-101", "usb://Zorvex/TQ-101?serial=FLEG"),
+    testsupport::usbPrinter("lx", "QV TQ-108", c_lxPort)};
 
 const QString c_commFailed = QStringLiteral("与打印机通信失败，请检查打印机状态并重新尝试！");
 const QString c_connectFailed = QStringLiteral("连接打印机失败，请检查连接状态！");
@@ -160,7 +159,7 @@ private slots:
     {
         QVERIFY(sim::Testbed::preloadActive());
         testsupport::freshInstallPrefix();
-        testsupport::writePrinterList(c_printerList);
+        testsupport::writePrinterList(c_printers);
     }
     void cleanup() { m_tb.unplugAll(); }
 

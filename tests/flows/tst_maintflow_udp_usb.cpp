@@ -5,6 +5,7 @@
 #include "sim/udp_printer.h"
 
 #include "flows/maintflow.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/hexbytes.h"
 
@@ -29,22 +30,12 @@ const QString c_commFailed = QStringLiteral("与打印机通信失败，请检�
 
 stPrinterInfo usbPrinter(const QString &port = QStringLiteral("usb://Zorvex/TQ-101?serial=SERA"))
 {
-    stPrinterInfo p;
-    p.Name = QStringLiteral("A");
-    p.Model = QStringLiteral("QV TQ-101");
-    p.ConnectType = 1;
-    p.Port = port;
-    return p;
+    return testsupport::usbPrinter(QStringLiteral("A"), QStringLiteral("QV TQ-101"), port);
 }
 
 stPrinterInfo netPrinter(const QString &address = QStringLiteral("127.0.0.1"))
 {
-    stPrinterInfo p;
-    p.Name = QStringLiteral("Net");
-    p.Model = QStringLiteral("QV TQ-105");
-    p.ConnectType = 2;
-    p.Port = address;
-    return p;
+    return testsupport::netPrinter(QStringLiteral("Net"), QStringLiteral("QV TQ-105"), address);
 }
 
 enum class Flow

@@ -7,6 +7,7 @@
 
 #include "device/UtilLog.h"
 #include "flows/netflow.h"
+#include "tests/support/printers.h"
 #include "tests/support/testprefix.h"
 
 #include <QtTest>
@@ -48,12 +49,9 @@ const QMap<QString, Kind> c_kinds = {
 
 stPrinterInfo usbPrinter(const QString &kind, const QString &serial)
 {
-    stPrinterInfo printer;
-    printer.Name = kind;
-    printer.Model = QString::fromLatin1(c_kinds.value(kind).model);
-    printer.ConnectType = 1;
-    printer.Port = QStringLiteral("usb://Zorvex/%1?serial=%2").arg(QLatin1String(c_kinds.value(kind).code), serial);
-    return printer;
+    return testsupport::usbPrinter(
+        kind, QString::fromLatin1(c_kinds.value(kind).model),
+        QStringLiteral("usb://Zorvex/%1?serial=%2").arg(QLatin1String(c_kinds.value(kind).code), serial));
 }
 
 sim::NetSettings settings(const char *source, const QStringList &addresses)

@@ -6,6 +6,7 @@
 
 #include "core/models.h"
 #include "flows/netsecflow.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 
 #include <QtTest>
@@ -29,11 +30,7 @@ const QString c_port = QStringLiteral("usb://Zorvex/K9?serial=SEC0");
 
 stPrinterInfo printer(const QString &port, int connectType = 1)
 {
-    stPrinterInfo p;
-    p.Name = QStringLiteral("K9");
-    p.ConnectType = connectType;
-    p.Port = port;
-    return p;
+    return testsupport::printer(QStringLiteral("K9"), QString(), connectType, port);
 }
 
 // Command bytes 21-24 and the payload byte of a 29-byte request frame.

@@ -12,6 +12,7 @@
 #include "device/UtilLibusb_p.h"
 #include "device/UtilLog.h"
 #include "flows/wififlow.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/filemodes.h"
 #include "tests/support/testprefix.h"
@@ -55,12 +56,7 @@ const QString c_failed = QStringLiteral("无线网络连接失败，请检查后
 
 stPrinterInfo printer(const QString &model, int connectType, const QString &port)
 {
-    stPrinterInfo info;
-    info.Name = model;
-    info.Model = model;
-    info.ConnectType = connectType;
-    info.Port = port;
-    return info;
+    return testsupport::printer(model, model, connectType, port);
 }
 
 const stPrinterInfo c_legacyInfo = printer("QV TQ-101", 1, c_legacy.port);

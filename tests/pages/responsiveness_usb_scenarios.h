@@ -15,6 +15,7 @@
 #include "pages/cleanform.h"
 #include "pages/netform.h"
 #include "pages/wificonfform.h"
+#include "tests/support/printers.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/stallmeter.h"
 #include "tests/support/testprefix.h"
@@ -97,8 +98,7 @@ inline QString lastBox(const Measurement &m)
 inline sim::Printer &onePrinter(sim::Testbed &tb, uint16_t vid, uint16_t pid, const char *serial, const char *model,
                                 const char *port)
 {
-    testsupport::writePrinterList(QByteArray("[Main]\nCount=1\n[printer_0]\nName=P\nModel=") + model +
-                                  "\nConnectType=1\nPort=\"" + port + "\"\n");
+    testsupport::writePrinterList({testsupport::usbPrinter("P", model, port)});
     sim::Printer &p = tb.attach(vid, pid, serial);
     p.faults().answerDelayMs = c_answerDelayMs;
     return p;

@@ -3,6 +3,7 @@
 #include "pages/cleanform.h"
 #include "sim/cmd_cleanalign.h"
 #include "sim/udp_printer.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/msgboxhelper.h"
@@ -29,10 +30,10 @@ const Bytes c_alignPage = testsupport::hexBytes("A5 00 07 50 E0 2E 02 01 01 43")
 // Two network printers at the simulated printer's address and one with an address no socket accepts.
 void writeNetworkPrinters()
 {
-    testsupport::writePrinterList("[Main]\nCount=3\n"
-                                  "[printer_0]\nName=Net-A\nModel=QV TQ-105\nConnectType=2\nPort=127.0.0.1\n"
-                                  "[printer_1]\nName=Net-B\nModel=QV TQ-101\nConnectType=2\nPort=127.0.0.1\n"
-                                  "[printer_2]\nName=Net-Bad\nModel=QV TQ-101\nConnectType=2\nPort=300.1.1.1\n");
+    using testsupport::netPrinter;
+    testsupport::writePrinterList({netPrinter("Net-A", "QV TQ-105", "127.0.0.1"),
+                                   netPrinter("Net-B", "QV TQ-101", "127.0.0.1"),
+                                   netPrinter("Net-Bad", "QV TQ-101", "300.1.1.1")});
 }
 
 template <class T> T *child(QWidget &page, const char *name)

@@ -4,6 +4,7 @@
 
 #include "pages/alignmentform.h"
 #include "pages/cleanform.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/hexbytes.h"
 #include "tests/support/msgboxhelper.h"
@@ -34,11 +35,10 @@ const Bytes c_alignPage = testsupport::hexBytes("A5 00 07 50 E0 2E 02 01 01 43")
 // Two catalogue printers and one whose port names no catalogue model.
 void writeUsbPrinters()
 {
-    testsupport::writePrinterList(
-        "[Main]\nCount=3\n"
-        "[printer_0]\nName=A\nModel=QV TQ-101\nConnectType=1\nPort=\"usb://Zorvex/TQ-101?serial=SERA\"\n"
-        "[printer_1]\nName=B\nModel=QV TQ-108\nConnectType=1\nPort=\"usb://Zorvex/TQ-108?serial=SERB\"\n"
-        "[printer_2]\nName=C\nModel=QV XX-900\nConnectType=1\nPort=\"usb://Other/XX-900?serial=SERC\"\n");
+    using testsupport::usbPrinter;
+    testsupport::writePrinterList({usbPrinter("A", "QV TQ-101", "usb://Zorvex/TQ-101?serial=SERA"),
+                                   usbPrinter("B", "QV TQ-108", "usb://Zorvex/TQ-108?serial=SERB"),
+                                   usbPrinter("C", "QV XX-900", "usb://Other/XX-900?serial=SERC")});
 }
 
 template <class T> T *child(QWidget &page, const QString &name = QString())
@@ -115,7 +115,7 @@ private slots:
 
     void noPrinterSelected()
     {
-        testsupport::writePrinterList("[Main]\nCount=0\n");
+        testsupport::writePrinterList(QList<stPrinterInfo>());
         CleanForm page;
         page.InitForm();
         AlignmentForm align;

@@ -8,6 +8,7 @@
 
 #include "core/waitingbox.h"
 #include "pages/netform.h"
+#include "tests/support/printers.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/stallmeter.h"
 #include "tests/support/testprefix.h"
@@ -49,22 +50,15 @@ enum PrinterIndex
     PrinterCount
 };
 
-const QByteArray c_printerList = "[Main]\nCount=8\n"
-                                 "[printer_0]\nName=legacy\nModel=QV TQ-101\nConnectType=1\n"
-                                 "Port=usb://Zorvex/TQ-101?serial=LEG1\n"
-                                 "[printer_1]\nName=lx172\nModel=QV TQ-108\nConnectType=1\n"
-                                 "Port=usb://Zorvex/TQ-108?serial=LX172\n"
-                                 "[printer_2]\nName=lx203\nModel=QV TQ-113\nConnectType=1\n"
-                                 "Port=usb://Zorvex/TQ-113?serial=LX203\n"
-                                 "[printer_3]\nName=lx204\nModel=QV TQ-114\nConnectType=1\n"
-                                 "Port=usb://Zorvex/TQ-114?serial=LX204\n"
-                                 "[printer_4]\nName=network\nModel=QV TQ-105\nConnectType=2\nPort=127.0.0.1\n"
-                                 "[printer_5]\nName=unknown\nModel=QV XX-900\nConnectType=1\n"
-                                 "Port=usb://Other/XX-900?serial=X1\n"
-                                 "[printer_6]\nName=nonet\nModel=QV OTHER\nConnectType=1\n"
-                                 "Port=usb://Zorvex/TQ-102?serial=NONET\n"
-                                 "[printer_7]\nName=legacy2\nModel=QV TQ-101\nConnectType=1\n"
-                                 "Port=usb://Zorvex/TQ-101?serial=LEG2\n";
+const QList<stPrinterInfo> c_printers = {
+    testsupport::usbPrinter("legacy", "QV TQ-101", "usb://Zorvex/TQ-101?serial=LEG1"),
+    testsupport::usbPrinter("lx172", "QV TQ-108", "usb://Zorvex/TQ-108?serial=LX172"),
+    testsupport::usbPrinter("lx203", "QV TQ-113", "usb://Zorvex/TQ-113?serial=LX203"),
+    testsupport::usbPrinter("lx204", "QV TQ-114", "usb://Zorvex/TQ-114?serial=LX204"),
+    testsupport::netPrinter("network", "QV TQ-105", "127.0.0.1"),
+    testsupport::usbPrinter("unknown", "QV XX-900", "usb://Other/XX-900?serial=X1"),
+    testsupport::usbPrinter("nonet", "QV OTHER", "usb://Zorvex/TQ-102?serial=NONET"),
+    testsupport::usbPrinter("legacy2", "QV TQ-101", "usb://Zorvex/TQ-101?serial=LEG2")};
 const QStringList c_ports = {"usb://Zorvex/TQ-101?serial=LEG1",
                              "usb://Zorvex/TQ-108?serial=LX172",
                              "usb://Zorvex/TQ-113?serial=LX203",
@@ -198,7 +192,7 @@ private slots:
     {
         QVERIFY(sim::Testbed::preloadActive());
         testsupport::freshInstallPrefix();
-        testsupport::writePrinterList(c_printerList);
+        testsupport::writePrinterList(c_printers);
     }
     void cleanup() { m_tb.unplugAll(); }
 

@@ -6,6 +6,7 @@
 #include "core/models.h"
 #include "flows/netsecflow.h"
 #include "pages/netsecurityform.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
@@ -92,13 +93,13 @@ private slots:
     // Every catalogue model is refused by both buttons before any exchange.
     void cataloguePrintersRefused()
     {
-        QByteArray ini = "[Main]\nCount=" + QByteArray::number(c_iModelCount) + "\n";
+        QList<stPrinterInfo> printers;
         for (int i = 0; i < c_iModelCount; ++i) {
-            const QByteArray code = c_stModelInfoList[i].strModel;
-            ini += "[printer_" + QByteArray::number(i) + "]\nName=P" + QByteArray::number(i) +
-                   "\nConnectType=1\nPort=\"usb://Zorvex/" + code + "?serial=S" + QByteArray::number(i) + "\"\n";
+            const QString code = QString::fromLatin1(c_stModelInfoList[i].strModel);
+            printers << testsupport::usbPrinter(QStringLiteral("P%1").arg(i), QString(),
+                                                QStringLiteral("usb://Zorvex/%1?serial=S%2").arg(code).arg(i));
         }
-        testsupport::writePrinterList(ini);
+        testsupport::writePrinterList(printers);
         sim::Printer &tq101 = m_tb.attach(c_vid, 0xA5, "S0");
 
         NetSecurityForm page;
@@ -122,8 +123,7 @@ private slots:
 
     void selectionChecks()
     {
-        testsupport::writePrinterList("[Main]\nCount=1\n[printer_0]\nName=N\nModel=QV TQ-105\nConnectType=2\n"
-                                      "Port=127.0.0.1\n");
+        testsupport::writePrinterList({testsupport::netPrinter("N", "QV TQ-105", "127.0.0.1")});
         NetSecurityForm page;
         page.InitForm();
         testsupport::MessageBoxAnswerer boxes;
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList({QStringLiteral("请选择通过USB连接的打印机进行操作！"),
                                              QStringLiteral("请选择通过USB连接的打印机进行操作！")}));
 
-        testsupport::writePrinterList("[Main]\nCount=0\n");
+        testsupport::writePrinterList(QList<stPrinterInfo>());
         page.InitForm();
         boxes.clear();
         click(page, "buttonGet");

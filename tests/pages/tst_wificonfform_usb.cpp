@@ -8,6 +8,7 @@
 #include "device/UtilLog.h"
 #include "core/waitingbox.h"
 #include "pages/wificonfform.h"
+#include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
@@ -38,37 +39,20 @@ enum Row
     UnknownModelRow
 };
 
-const QByteArray c_printerList = R"([Main]
-Count=4
+stPrinterInfo withUri(stPrinterInfo printer, const QString &uri)
+{
+    printer.URI = uri;
+    return printer;
+}
 
-[printer_0]
-Name=Office-101
-Model=QV TQ-101
-ConnectType=1
-Port=usb://Zorvex/TQ-101?serial=WIFI101
-URI=usb://Zorvex/TQ-101?serial=WIFI101
-
-[printer_1]
-Name=Lab-108
-Model=QV TQ-108
-ConnectType=1
-Port=usb://Zorvex/TQ-108?serial=WIFI108
-URI=usb://Zorvex/TQ-108?serial=WIFI108
-
-[printer_2]
-Name=Net-105
-Model=QV TQ-105
-ConnectType=2
-Port=127.0.0.1
-URI=socket://127.0.0.1
-
-[printer_3]
-Name=Other
-Model=QV XX-900
-ConnectType=1
-Port=usb://Other/XX-900?serial=X1
-URI=usb://Other/XX-900?serial=X1
-)";
+const QList<stPrinterInfo> c_printers = {
+    withUri(testsupport::usbPrinter("Office-101", "QV TQ-101", "usb://Zorvex/TQ-101?serial=WIFI101"),
+            "usb://Zorvex/TQ-101?serial=WIFI101"),
+    withUri(testsupport::usbPrinter("Lab-108", "QV TQ-108", "usb://Zorvex/TQ-108?serial=WIFI108"),
+            "usb://Zorvex/TQ-108?serial=WIFI108"),
+    withUri(testsupport::netPrinter("Net-105", "QV TQ-105", "127.0.0.1"), "socket://127.0.0.1"),
+    withUri(testsupport::usbPrinter("Other", "QV XX-900", "usb://Other/XX-900?serial=X1"),
+            "usb://Other/XX-900?serial=X1")};
 
 const QString c_connected = QStringLiteral("无线网络连接成功!");
 const QString c_failed = QStringLiteral("无线网络连接失败，请检查后重新连接!");
@@ -178,7 +162,7 @@ private slots:
     {
         QVERIFY(sim::Testbed::preloadActive());
         testsupport::freshInstallPrefix();
-        testsupport::writePrinterList(c_printerList);
+        testsupport::writePrinterList(c_printers);
     }
     void cleanup()
     {
@@ -487,7 +471,7 @@ private slots:
         page.OnButtonGetClicked();
         page.OnButtonSetClicked();
         QCOMPARE(answerer.texts(), (QStringList{"请选择一个打印机进行操作！", "请选择一个打印机进行操作！"}));
-        testsupport::writePrinterList(c_printerList);
+        testsupport::writePrinterList(c_printers);
     }
 
     void encryptedNeedsPassword()

@@ -2,6 +2,8 @@
 
 #include "core/paths.h"
 #include "core/safefile.h"
+#include "tests/support/printers.h"
+#include "tests/support/identityclock.h"
 #include "tests/support/testprefix.h"
 #include "userid/user_info.h"
 
@@ -15,25 +17,11 @@ Q_DECLARE_METATYPE(flow::Status)
 
 namespace {
 
-constexpr long c_lStart = 1700000000;
-long s_now = c_lStart;
-long fakeNow()
-{
-    return s_now;
-}
+using testsupport::identityclock::c_lStart;
 
 QString identityDir()
 {
     return zorvex::installPrefix() + QStringLiteral("userid");
-}
-
-stPrinterInfo printer(const QString &model)
-{
-    stPrinterInfo info;
-    info.Name = QStringLiteral("office");
-    info.Model = model;
-    info.ConnectType = 1;
-    return info;
 }
 
 QString fileText(zorvex::FileError::Kind kind)
@@ -51,14 +39,14 @@ class TestIdentityFlow : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { userid::setTimeSource(&fakeNow); }
+    void initTestCase() { testsupport::identityclock::install(); }
     void cleanupTestCase() { userid::setTimeSource(nullptr); }
 
     void init()
     {
         testsupport::freshInstallPrefix();
         QVERIFY(QDir().mkpath(identityDir()));
-        s_now = c_lStart;
+        testsupport::identityclock::reset();
     }
 
     void add_data()
@@ -93,7 +81,8 @@ private slots:
         QFETCH(QString, message);
         if (!directory)
             QVERIFY(QDir(identityDir()).removeRecursively());
-        const flow::Outcome outcome = flow::identityAdd(printer(model), user, password, minutes);
+        const flow::Outcome outcome =
+            flow::identityAdd(testsupport::usbPrinter(QStringLiteral("office"), model), user, password, minutes);
         QCOMPARE(outcome.status, status);
         QCOMPARE(outcome.message, message);
         QCOMPARE(QFile::exists(identityDir() + "/userid.dat"), outcome.ok());
@@ -145,7 +134,7 @@ private slots:
             identity.timeout_seconds = stored.toLongLong() * 60;
             QVERIFY(identity.set_tofile());
         }
-        s_now += elapsed;
+        testsupport::identityclock::advance(elapsed);
         const flow::IdentityResult result = flow::identityRead();
         QCOMPARE(result.ok(), ok);
         QCOMPARE(result.outcome.message, message);

@@ -3,6 +3,8 @@
 #include "core/models.h"
 #include "core/paths.h"
 #include "core/safefile.h"
+#include "tests/support/printers.h"
+#include "tests/support/identityclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/smalltmpfs.h"
 #include "tests/support/testprefix.h"
@@ -20,12 +22,7 @@
 
 namespace {
 
-constexpr long c_lStart = 1700000000;
-long s_now = c_lStart;
-long fakeNow()
-{
-    return s_now;
-}
+using testsupport::identityclock::c_lStart;
 
 QString identityDir()
 {
@@ -39,8 +36,7 @@ QString identityPath()
 
 void writeOnePrinter(const QString &model)
 {
-    testsupport::writePrinterList("[Main]\nCount=1\n[printer_0]\nName=office\nModel=" + model.toUtf8() +
-                                  "\nConnectType=1\nPort=usb://Zorvex/TQ-101?serial=1\n");
+    testsupport::writePrinterList({testsupport::usbPrinter("office", model, "usb://Zorvex/TQ-101?serial=1")});
 }
 
 // Stores an identity as the store writes it, at the current fake time.
@@ -103,14 +99,14 @@ private:
     }
 
 private slots:
-    void initTestCase() { userid::setTimeSource(&fakeNow); }
+    void initTestCase() { testsupport::identityclock::install(); }
     void cleanupTestCase() { userid::setTimeSource(nullptr); }
 
     void init()
     {
         testsupport::freshInstallPrefix();
         QVERIFY(QDir().mkpath(identityDir()));
-        s_now = c_lStart;
+        testsupport::identityclock::reset();
     }
 
     void widgets()
@@ -205,8 +201,9 @@ private slots:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        const QByteArray other = "[Main]\nCount=1\n[printer_0]\nName=office\nModel=QV ZX-900\n";
-        QTest::newRow("no printer") << QByteArray("[Main]\nCount=0\n") << "alice"
+        const QByteArray other =
+            testsupport::printerListIni({testsupport::printer("office", "QV ZX-900", 0, QString())});
+        QTest::newRow("no printer") << testsupport::printerListIni({}) << "alice"
                                     << "secret"
                                     << "请选择一个打印机进行操作！";
         QTest::newRow("no list file") << QByteArray() << "alice"
@@ -322,7 +319,7 @@ private slots:
         QFETCH(bool, shown);
         QFETCH(QString, timeoutText);
         storeIdentity(user, QStringLiteral("密码secret"), validity);
-        s_now += elapsed;
+        testsupport::identityclock::advance(elapsed);
 
         Page page;
         // Whatever the fields held before, a visit shows the file's identity afresh.
@@ -374,12 +371,12 @@ private slots:
         Page page;
         page.form.InitForm();
         QCOMPARE(confirm(page, "李四", "pw", 3), QStringList({"添加成功！"}));
-        s_now += 6 * 3600;
+        testsupport::identityclock::advance(6 * 3600);
         page.form.InitForm();
         QCOMPARE(page.user->text(), QStringLiteral("李四"));
         QCOMPARE(page.password->text(), QStringLiteral("pw"));
         QCOMPARE(page.timeout->currentText(), QStringLiteral("6小时"));
-        s_now += 1;
+        testsupport::identityclock::advance(1);
         page.form.InitForm();
         QCOMPARE(page.user->text(), QString());
         QCOMPARE(page.timeout->currentText(), QStringLiteral("30分钟"));

@@ -1,6 +1,7 @@
 #include "userid/user_info.h"
 
 #include "core/paths.h"
+#include "tests/support/identityclock.h"
 #include "tests/support/testprefix.h"
 
 #include <QDir>
@@ -16,12 +17,7 @@ Q_DECLARE_METATYPE(std::string)
 
 namespace {
 
-constexpr long c_lStart = 1700000000; // the clock at the start of every test
-long s_now = c_lStart;
-long fakeNow()
-{
-    return s_now;
-}
+using testsupport::identityclock::c_lStart;
 
 std::string bytes(const QByteArray &data)
 {
@@ -81,14 +77,14 @@ class TestUserInfo : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { userid::setTimeSource(&fakeNow); }
+    void initTestCase() { testsupport::identityclock::install(); }
     void cleanupTestCase() { userid::setTimeSource(nullptr); }
 
     void init()
     {
         testsupport::freshInstallPrefix();
         QVERIFY(QDir().mkpath(identityDir()));
-        s_now = c_lStart;
+        testsupport::identityclock::reset();
     }
 
     void pathNeedsTheDirectory()
@@ -127,7 +123,8 @@ private slots:
         QCOMPARE(match.captured(2).size(), hexDigits);
         // seed = random() + time, random() being 0 .. 2^31-1
         const qint64 seed = match.captured(1).toLongLong();
-        QVERIFY(seed >= s_now && seed - s_now < (qint64(1) << 31));
+        const long now = testsupport::identityclock::now();
+        QVERIFY(seed >= now && seed - now < (qint64(1) << 31));
 
         std::string plainBack = "kept";
         QVERIFY(userid::user::decrypt(text, plainBack));
@@ -314,7 +311,7 @@ private slots:
         writer.timeout_seconds = validity;
         QVERIFY(writer.set_tofile());
 
-        s_now += elapsed;
+        testsupport::identityclock::advance(elapsed);
         userid::user reader;
         QVERIFY(reader.get_from_file());
         QCOMPARE(reader.get_timeout_flag_bool(), expired);

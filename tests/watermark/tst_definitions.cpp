@@ -1,5 +1,6 @@
 #include "watermark/watermark.h"
 #include "watermark/watermarkinfo.h"
+#include "tests/support/watermarks.h"
 #include "tests/support/testprefix.h"
 
 #include <QDir>
@@ -10,6 +11,9 @@
 #include <QtTest>
 
 using Water::stWatermarkInfo;
+
+using testsupport::watermarkDefinition;
+using testsupport::watermarkNames;
 
 namespace {
 
@@ -24,24 +28,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
-}
-
-stWatermarkInfo definition(const QString &name, const QString &text, int size = 72)
-{
-    stWatermarkInfo info;
-    Water::GetInitInfo(info);
-    info.name = name;
-    info.text = text;
-    info.size = size;
-    return info;
-}
-
-QStringList names(const QList<stWatermarkInfo> &list)
-{
-    QStringList result;
-    for (const stWatermarkInfo &info : list)
-        result << info.name;
-    return result;
 }
 
 // The settings class as the program uses it for these files: INI, UTF-8 (always so in Qt 6).
@@ -98,13 +84,14 @@ private slots:
 
     void roundTripWithChineseText()
     {
-        stWatermarkInfo a = definition(QString::fromUtf8("机密文件"), QString::fromUtf8("机密 = 内部; 资料"), 30);
+        stWatermarkInfo a =
+            watermarkDefinition(QString::fromUtf8("机密文件"), QString::fromUtf8("机密 = 内部; 资料"), 30);
         a.font = QStringLiteral("Noto Sans");
         a.form = QString::fromUtf8("粗体");
         a.density = 0;
         a.angle = -90;
         a.pos = 3;
-        const stWatermarkInfo b = definition(QStringLiteral("draft"), QStringLiteral("DRAFT"));
+        const stWatermarkInfo b = watermarkDefinition(QStringLiteral("draft"), QStringLiteral("DRAFT"));
         Water::WriteWatermarkInfoList({a, b});
 
         // UTF-8 text on disk, under groups numbered from 1.
@@ -129,12 +116,12 @@ private slots:
     {
         QList<stWatermarkInfo> list;
         for (int i = 1; i <= 12; ++i)
-            list << definition(QStringLiteral("n%1").arg(i), QStringLiteral("t%1").arg(i));
+            list << watermarkDefinition(QStringLiteral("n%1").arg(i), QStringLiteral("t%1").arg(i));
         Water::WriteWatermarkInfoList(list);
 
         const QList<stWatermarkInfo> read = Water::ReadWatermarkInfoList();
         const QStringList order = {"n1", "n10", "n11", "n12", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9"};
-        QCOMPARE(names(read), order);
+        QCOMPARE(watermarkNames(read), order);
 
         Water::WriteWatermarkInfoList(read);
         QSettings settings(Water::ListIniPath(), QSettings::IniFormat);
@@ -152,7 +139,7 @@ private slots:
                                         "[5]\nname=\ntext=empty name\n"
                                         "[x]\nname=ex\ntext=TX\ndensity=55\nfont=Mono\n");
         const QList<stWatermarkInfo> read = Water::ReadWatermarkInfoList();
-        QCOMPARE(names(read), QStringList({"seven", "ex"}));
+        QCOMPARE(watermarkNames(read), QStringList({"seven", "ex"}));
         QCOMPARE(read[0].size, 0); // not a number
         QCOMPARE(read[0].angle, -30);
         QCOMPARE(read[0].density, 10); // missing: default
@@ -164,7 +151,7 @@ private slots:
 
     void emptyListRemovesTheFile()
     {
-        Water::WriteWatermarkInfoList({definition("a", "b")});
+        Water::WriteWatermarkInfoList({watermarkDefinition("a", "b")});
         QVERIFY(QFile::exists(Water::ListIniPath()));
         Water::WriteWatermarkInfoList({});
         QVERIFY(!QFile::exists(Water::ListIniPath()));
@@ -174,9 +161,9 @@ private slots:
     void nothingIsWrittenWithoutTheDirectory()
     {
         QVERIFY(QDir(m_wmDir).removeRecursively());
-        QCOMPARE(Water::WriteWatermarkInfoList({definition("a", "b")}).kind, zorvex::FileError::Missing);
+        QCOMPARE(Water::WriteWatermarkInfoList({watermarkDefinition("a", "b")}).kind, zorvex::FileError::Missing);
         QCOMPARE(Water::WriteWatermarkInfoList({}).kind, zorvex::FileError::Missing);
-        QCOMPARE(Water::WriteWatermarkSelect(QStringLiteral("office"), definition("a", "b")).kind,
+        QCOMPARE(Water::WriteWatermarkSelect(QStringLiteral("office"), watermarkDefinition("a", "b")).kind,
                  zorvex::FileError::Missing);
         QVERIFY(!QFileInfo::exists(m_wmDir));
         zorvex::FileError error;
@@ -197,8 +184,8 @@ private slots:
     void filesAreTheSettingsClassFormat()
     {
         QList<stWatermarkInfo> list;
-        list << definition(QString::fromUtf8("机密 = [内部]"), QString::fromUtf8("a;b,c \"q\" % é"), 30)
-             << definition(QStringLiteral("two"), QStringLiteral("T"));
+        list << watermarkDefinition(QString::fromUtf8("机密 = [内部]"), QString::fromUtf8("a;b,c \"q\" % é"), 30)
+             << watermarkDefinition(QStringLiteral("two"), QStringLiteral("T"));
         QVERIFY(Water::WriteWatermarkInfoList(list).ok());
         QVERIFY(Water::WriteWatermarkSelect(QString::fromUtf8("办公室 1/2"), list[0]).kind != zorvex::FileError::None);
         QVERIFY(Water::WriteWatermarkSelect(QString::fromUtf8("办公室 = A"), list[0]).ok());
@@ -252,8 +239,8 @@ private slots:
     void refusedFilesAreReportedAndKept()
     {
         QFETCH(QString, file);
-        Water::WriteWatermarkInfoList({definition("a", "A")});
-        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), definition("a", "A")).ok());
+        Water::WriteWatermarkInfoList({watermarkDefinition("a", "A")});
+        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), watermarkDefinition("a", "A")).ok());
         const QString path = m_wmDir + '/' + file;
         const QByteArray kept = readAll(path);
         QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOther));
@@ -269,7 +256,7 @@ private slots:
             QCOMPARE(error.kind, zorvex::FileError::Untrusted);
             // The choice is not applied at all: neither the parameter file nor the choice file changes.
             const QByteArray dat = readAll(m_wmDir + "/lab_wm.dat");
-            QCOMPARE(Water::WriteWatermarkSelect(QStringLiteral("lab"), definition("b", "B")).kind,
+            QCOMPARE(Water::WriteWatermarkSelect(QStringLiteral("lab"), watermarkDefinition("b", "B")).kind,
                      zorvex::FileError::Untrusted);
             QCOMPARE(readAll(m_wmDir + "/lab_wm.dat"), dat);
         }
@@ -314,7 +301,7 @@ private slots:
         QFETCH(QByteArray, datSize);
         QFETCH(QByteArray, datAngle);
         QFETCH(QByteArray, datAlpha);
-        stWatermarkInfo info = definition(QStringLiteral("def"), QString::fromUtf8("机密"), size);
+        stWatermarkInfo info = watermarkDefinition(QStringLiteral("def"), QString::fromUtf8("机密"), size);
         info.angle = angle;
         info.density = density;
         Water::WriteWatermarkSelect(QString::fromUtf8("办公室"), info);
@@ -330,7 +317,7 @@ private slots:
 
     void noWatermarkChoiceRemovesTheParameterFile()
     {
-        Water::WriteWatermarkSelect(QStringLiteral("office"), definition("def", "T"));
+        Water::WriteWatermarkSelect(QStringLiteral("office"), watermarkDefinition("def", "T"));
         QVERIFY(QFile::exists(m_wmDir + "/office_wm.dat"));
         QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("office")), QStringLiteral("def"));
 
@@ -353,10 +340,10 @@ private slots:
     void unsafePrinterNamesWriteNoParameterFile()
     {
         QFETCH(QString, name);
-        Water::WriteWatermarkSelect(QStringLiteral("office"), definition("mine", "keep"));
+        Water::WriteWatermarkSelect(QStringLiteral("office"), watermarkDefinition("mine", "keep"));
         const QByteArray office = readAll(m_wmDir + "/office_wm.dat");
 
-        Water::WriteWatermarkSelect(name, definition("def", "T"));
+        Water::WriteWatermarkSelect(name, watermarkDefinition("def", "T"));
         QStringList files;
         QDirIterator it(QFileInfo(m_wmDir).path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -379,8 +366,8 @@ private slots:
     void everyCharacterSurvivesASave()
     {
         QFETCH(QString, name);
-        const stWatermarkInfo info = definition(name, name + QStringLiteral(" text"));
-        QVERIFY(Water::WriteWatermarkInfoList({info, definition("b", "B")}).ok());
+        const stWatermarkInfo info = watermarkDefinition(name, name + QStringLiteral(" text"));
+        QVERIFY(Water::WriteWatermarkInfoList({info, watermarkDefinition("b", "B")}).ok());
         QVERIFY(readAll(Water::ListIniPath()).contains("name=" + name.toUtf8() + '\n'));
         const QList<stWatermarkInfo> read = Water::ReadWatermarkInfoList();
         QCOMPARE(read.size(), 2);
@@ -407,15 +394,15 @@ private slots:
         writeFile(Water::PrinterCfgIniPath(), "[Printer]\nlab=@ByteArray(kept)\noffice=kept\n");
         zorvex::FileError error;
         int refused = 0;
-        QCOMPARE(names(Water::ReadWatermarkInfoList(&error, &refused)), QStringList{"kept"});
+        QCOMPARE(watermarkNames(Water::ReadWatermarkInfoList(&error, &refused)), QStringList{"kept"});
         QVERIFY(error.ok());
         QCOMPARE(refused, 1);
         QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("lab")), QString());
         QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("office")), QStringLiteral("kept"));
 
-        QVERIFY(Water::WriteWatermarkInfoList(Water::ReadWatermarkInfoList() << definition("new", "N")).ok());
+        QVERIFY(Water::WriteWatermarkInfoList(Water::ReadWatermarkInfoList() << watermarkDefinition("new", "N")).ok());
         QCOMPARE(readAll(Water::ListIniPath()).indexOf("@"), -1);
-        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), definition("new", "N")).ok());
+        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), watermarkDefinition("new", "N")).ok());
         QCOMPARE(readAll(Water::PrinterCfgIniPath()), QByteArray("[Printer]\nlab=new\noffice=kept\n"));
     }
 
@@ -426,8 +413,8 @@ private slots:
         QTemporaryDir tmp;
         const QByteArray saved = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-        QVERIFY(Water::WriteWatermarkInfoList({definition("a", "A")}).ok());
-        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), definition("a", "A")).ok());
+        QVERIFY(Water::WriteWatermarkInfoList({watermarkDefinition("a", "A")}).ok());
+        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("lab"), watermarkDefinition("a", "A")).ok());
         QCOMPARE(Water::ReadWatermarkInfoList().size(), 1);
         QCOMPARE(Water::ReadWatermarkSelect(QStringLiteral("lab")), QStringLiteral("a"));
         if (saved.isEmpty())
@@ -440,8 +427,8 @@ private slots:
 
     void inUseCountsInstalledPrintersOnly()
     {
-        Water::WriteWatermarkSelect(QStringLiteral("gone"), definition("old", "T"));
-        Water::WriteWatermarkSelect(QStringLiteral("office"), definition("Mine", "T"));
+        Water::WriteWatermarkSelect(QStringLiteral("gone"), watermarkDefinition("old", "T"));
+        Water::WriteWatermarkSelect(QStringLiteral("office"), watermarkDefinition("Mine", "T"));
         const QStringList installed = {"office", "lab"};
         QVERIFY(Water::IsWatermarkInUse(QStringLiteral("Mine"), installed));
         QVERIFY(!Water::IsWatermarkInUse(QStringLiteral("mine"), installed)); // case-sensitive

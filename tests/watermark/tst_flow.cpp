@@ -1,4 +1,6 @@
 #include "flows/watermarkflow.h"
+#include "tests/support/printers.h"
+#include "tests/support/watermarks.h"
 #include "tests/support/testprefix.h"
 #include "watermark/watermark.h"
 
@@ -13,27 +15,12 @@ using Water::stWatermarkInfo;
 
 Q_DECLARE_METATYPE(flow::Status)
 
+using testsupport::watermarkDefinition;
+using testsupport::watermarkNames;
+
 namespace {
 
 const char c_szSetDone[] = "设置成功！";
-
-stWatermarkInfo definition(const QString &name, const QString &text, int size = 72)
-{
-    stWatermarkInfo info;
-    Water::GetInitInfo(info);
-    info.name = name;
-    info.text = text;
-    info.size = size;
-    return info;
-}
-
-QStringList names(const QList<stWatermarkInfo> &list)
-{
-    QStringList result;
-    for (const stWatermarkInfo &info : list)
-        result << info.name;
-    return result;
-}
 
 QByteArray readAll(const QString &path)
 {
@@ -45,15 +32,6 @@ quint64 fileId(const QString &path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
-}
-
-stPrinterInfo printer(const QString &name, const QString &model)
-{
-    stPrinterInfo info;
-    info.Name = name;
-    info.Model = model;
-    info.ConnectType = 1;
-    return info;
 }
 
 } // namespace
@@ -71,7 +49,7 @@ private slots:
     {
         m_wmDir = testsupport::freshInstallPrefix() + QStringLiteral("watermark");
         QVERIFY(QDir().mkpath(m_wmDir));
-        QVERIFY(Water::WriteWatermarkInfoList({definition("a", "A"), definition("b", "B")}).ok());
+        QVERIFY(Water::WriteWatermarkInfoList({watermarkDefinition("a", "A"), watermarkDefinition("b", "B")}).ok());
     }
 
     void add_data()
@@ -99,11 +77,11 @@ private slots:
         QFETCH(flow::Status, status);
         QFETCH(QString, message);
         QFETCH(QStringList, stored);
-        const flow::WatermarkListResult result = flow::watermarkAdd(definition(name, text));
+        const flow::WatermarkListResult result = flow::watermarkAdd(watermarkDefinition(name, text));
         QCOMPARE(result.outcome.status, status);
         QCOMPARE(result.outcome.message, message);
-        QCOMPARE(names(Water::ReadWatermarkInfoList()), stored);
-        QCOMPARE(names(result.definitions), status == flow::Status::Ok ? stored : QStringList());
+        QCOMPARE(watermarkNames(Water::ReadWatermarkInfoList()), stored);
+        QCOMPARE(watermarkNames(result.definitions), status == flow::Status::Ok ? stored : QStringList());
     }
 
     void edit_data()
@@ -132,14 +110,14 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QStringList, stored);
         // A hand-edited angle: fields the edit does not name keep their stored values.
-        stWatermarkInfo a = definition("a", "A");
+        stWatermarkInfo a = watermarkDefinition("a", "A");
         a.angle = -20;
-        QVERIFY(Water::WriteWatermarkInfoList({a, definition("b", "B")}).ok());
+        QVERIFY(Water::WriteWatermarkInfoList({a, watermarkDefinition("b", "B")}).ok());
         const flow::WatermarkListResult result = flow::watermarkEdit(oldName, name, text, 50);
         QCOMPARE(result.outcome.status, status);
         QCOMPARE(result.outcome.message, message);
         const QList<stWatermarkInfo> read = Water::ReadWatermarkInfoList();
-        QCOMPARE(names(read), stored);
+        QCOMPARE(watermarkNames(read), stored);
         if (status == flow::Status::Ok) {
             QCOMPARE(read[0].text, text);
             QCOMPARE(read[0].size, 50);
@@ -152,7 +130,7 @@ private slots:
         const quint64 before = fileId(Water::ListIniPath());
         const flow::WatermarkListResult result = flow::watermarkEdit("a", "a", "A", 72);
         QVERIFY(result.ok());
-        QCOMPARE(names(result.definitions), QStringList({"a", "b"}));
+        QCOMPARE(watermarkNames(result.definitions), QStringList({"a", "b"}));
         QCOMPARE(fileId(Water::ListIniPath()), before);
     }
 
@@ -179,11 +157,11 @@ private slots:
         QFETCH(flow::Status, status);
         QFETCH(QString, message);
         QFETCH(QStringList, stored);
-        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("home"), definition("b", "B")).ok());
+        QVERIFY(Water::WriteWatermarkSelect(QStringLiteral("home"), watermarkDefinition("b", "B")).ok());
         const flow::WatermarkListResult result = flow::watermarkRemove(name, installed);
         QCOMPARE(result.outcome.status, status);
         QCOMPARE(result.outcome.message, message);
-        QCOMPARE(names(Water::ReadWatermarkInfoList()), stored);
+        QCOMPARE(watermarkNames(Water::ReadWatermarkInfoList()), stored);
     }
 
     void removingTheLastDefinitionRemovesTheFile()
@@ -230,7 +208,7 @@ private slots:
             QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
             list.write(handEdited);
         }
-        const flow::Outcome outcome = flow::watermarkUse(printer("home", model), name);
+        const flow::Outcome outcome = flow::watermarkUse(testsupport::usbPrinter("home", model), name);
         QCOMPARE(outcome.status, status);
         QCOMPARE(outcome.message, message);
         if (!outcome.ok())
@@ -248,7 +226,7 @@ private slots:
     void nameTooLongIsAFailure()
     {
         const QString name(300, QLatin1Char('p'));
-        const flow::Outcome outcome = flow::watermarkUse(printer(name, "Other 9"), "a");
+        const flow::Outcome outcome = flow::watermarkUse(testsupport::usbPrinter(name, "Other 9"), "a");
         QCOMPARE(outcome.status, flow::Status::Failed);
         QCOMPARE(outcome.message, QString::fromUtf8("文件读写失败（文件名过长）：%1/%2_wm.dat").arg(m_wmDir, name));
         QVERIFY(!QFile::exists(Water::PrinterCfgIniPath()));
@@ -258,7 +236,8 @@ private slots:
 
     void preview()
     {
-        const QImage picture = flow::watermarkPreview(definition("a", QString::fromUtf8("机密"), 200), 105, 149);
+        const QImage picture =
+            flow::watermarkPreview(watermarkDefinition("a", QString::fromUtf8("机密"), 200), 105, 149);
         QCOMPARE(picture.size(), QSize(105, 149));
         bool inked = false;
         const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
@@ -267,7 +246,7 @@ private slots:
                 inked = qGray(grey.pixel(x, y)) < 250;
         }
         QVERIFY(inked);
-        QVERIFY(flow::watermarkPreview(definition("a", QString()), 105, 149).isNull());
+        QVERIFY(flow::watermarkPreview(watermarkDefinition("a", QString()), 105, 149).isNull());
     }
 };
 

@@ -1,6 +1,8 @@
 #include "pages/watermarkform.h"
 #include "watermark/watermark.h"
 #include "watermark/watermarkpicture.h"
+#include "tests/support/printers.h"
+#include "tests/support/watermarks.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
 #include "core/safefile.h"
@@ -23,13 +25,15 @@
 
 using Info = WatermarkForm::stWatermarkInfo;
 
+using testsupport::watermarkDefinition;
+using testsupport::watermarkNames;
+
 namespace {
 
 // One printer of a catalogue model ("office") and one of a model outside it ("home").
-const QByteArray c_printers = "[Main]\nCount=2\n"
-                              "[printer_0]\nName=office\nModel=QV TQ-101\nConnectType=1\n"
-                              "Port=usb://Zorvex/TQ-101?serial=1\n"
-                              "[printer_1]\nName=home\nModel=Other 9\nConnectType=1\nPort=usb://Other/9?serial=2\n";
+const QByteArray c_printers =
+    testsupport::printerListIni({testsupport::usbPrinter("office", "QV TQ-101", "usb://Zorvex/TQ-101?serial=1"),
+                                 testsupport::usbPrinter("home", "Other 9", "usb://Other/9?serial=2")});
 
 // Gives the tests the page's widgets and records every preview request; real rendering only on demand.
 class ProbeForm : public WatermarkForm
@@ -70,29 +74,11 @@ private:
     bool m_render;
 };
 
-Info definition(const QString &name, const QString &text, int size = 72)
-{
-    Info info;
-    WatermarkForm::GetInitInfo(info);
-    info.name = name;
-    info.text = text;
-    info.size = size;
-    return info;
-}
-
 // The file's inode: a replaced file has a new one.
 quint64 fileId(const QString &path)
 {
     struct stat st;
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
-}
-
-QStringList names(const QList<Info> &list)
-{
-    QStringList result;
-    for (const Info &info : list)
-        result << info.name;
-    return result;
 }
 
 // The picture the preview label should show for a definition.
@@ -258,7 +244,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        Water::WriteWatermarkInfoList({definition("taken", "X")});
+        Water::WriteWatermarkInfoList({watermarkDefinition("taken", "X")});
         ProbeForm page;
         page.InitForm();
         page.button("buttonNew")->click();
@@ -269,14 +255,14 @@ private slots:
         QCOMPARE(page.nameEdit()->text(), name);
         QCOMPARE(page.textEdit()->text(), text);
         QCOMPARE(page.sizeBox()->value(), 50);
-        QCOMPARE(names(Water::ReadWatermarkInfoList()), QStringList{"taken"});
+        QCOMPARE(watermarkNames(Water::ReadWatermarkInfoList()), QStringList{"taken"});
     }
 
     void editDefinition()
     {
-        Info a = definition("a", "A text");
+        Info a = watermarkDefinition("a", "A text");
         a.angle = -20; // as a hand-edited file may have it
-        Water::WriteWatermarkInfoList({a, definition("b", "B text")});
+        Water::WriteWatermarkInfoList({a, watermarkDefinition("b", "B text")});
         ProbeForm page;
         page.InitForm();
 
@@ -296,7 +282,7 @@ private slots:
         page.button("buttonEditSet")->click();
         QVERIFY(answerer.seen().isEmpty());
         const QList<Info> stored = Water::ReadWatermarkInfoList();
-        QCOMPARE(names(stored), QStringList({"a", "b"}));
+        QCOMPARE(watermarkNames(stored), QStringList({"a", "b"}));
         QCOMPARE(stored[0].text, QStringLiteral("new text"));
         QCOMPARE(stored[0].angle, -20);
 
@@ -307,7 +293,7 @@ private slots:
         QCOMPARE(answerer.texts().last(), QString::fromUtf8("名称重复"));
         page.button("buttonEditCancel")->click();
         QVERIFY(!page.inEditMode());
-        QCOMPARE(names(Water::ReadWatermarkInfoList()), QStringList({"a", "b"}));
+        QCOMPARE(watermarkNames(Water::ReadWatermarkInfoList()), QStringList({"a", "b"}));
     }
 
     void rowZeroCannotBeEditedOrDeleted_data()
@@ -326,7 +312,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QByteArray, button);
         QFETCH(QString, message);
-        Water::WriteWatermarkInfoList({definition("a", "A")});
+        Water::WriteWatermarkInfoList({watermarkDefinition("a", "A")});
         ProbeForm page;
         page.InitForm();
         page.list()->setCurrentRow(row);
@@ -339,8 +325,8 @@ private slots:
 
     void deleteRefusedWhileInUse()
     {
-        Water::WriteWatermarkInfoList({definition("a", "A"), definition("b", "B")});
-        Water::WriteWatermarkSelect(QStringLiteral("gone"), definition("b", "B")); // no longer installed
+        Water::WriteWatermarkInfoList({watermarkDefinition("a", "A"), watermarkDefinition("b", "B")});
+        Water::WriteWatermarkSelect(QStringLiteral("gone"), watermarkDefinition("b", "B")); // no longer installed
         ProbeForm page;
         page.InitForm();
         page.combo()->setCurrentIndex(1);
@@ -402,7 +388,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        Water::WriteWatermarkInfoList({definition("a", "A"), definition("b", "B")});
+        Water::WriteWatermarkInfoList({watermarkDefinition("a", "A"), watermarkDefinition("b", "B")});
         ProbeForm page;
         page.InitForm();
         page.combo()->setCurrentIndex(1); // "home", whose model is offered watermarks
@@ -412,7 +398,7 @@ private slots:
             QVERIFY(QFile::setPermissions(Water::ListIniPath(),
                                           QFile::permissions(Water::ListIniPath()) | QFile::WriteOther));
         else if (fault == "deleted")
-            Water::WriteWatermarkInfoList({definition("b", "B")});
+            Water::WriteWatermarkInfoList({watermarkDefinition("b", "B")});
         QFile listFile(Water::ListIniPath());
         const QByteArray before = listFile.open(QIODevice::ReadOnly) ? listFile.readAll() : QByteArray();
         listFile.close();
@@ -446,9 +432,9 @@ private slots:
 
     void printerSelectsItsChoice()
     {
-        Water::WriteWatermarkInfoList({definition("a", "A"), definition("b", "B")});
-        Water::WriteWatermarkSelect(QStringLiteral("office"), definition("b", "B"));
-        Water::WriteWatermarkSelect(QStringLiteral("home"), definition("renamed", "B"));
+        Water::WriteWatermarkInfoList({watermarkDefinition("a", "A"), watermarkDefinition("b", "B")});
+        Water::WriteWatermarkSelect(QStringLiteral("office"), watermarkDefinition("b", "B"));
+        Water::WriteWatermarkSelect(QStringLiteral("home"), watermarkDefinition("renamed", "B"));
         ProbeForm page;
         page.InitForm();
         QCOMPARE(page.list()->currentRow(), 2);
@@ -460,7 +446,7 @@ private slots:
 
     void previewRequests()
     {
-        Water::WriteWatermarkInfoList({definition("a", "A", 30)});
+        Water::WriteWatermarkInfoList({watermarkDefinition("a", "A", 30)});
         ProbeForm page;
         page.InitForm();
         page.requests.clear();
@@ -527,10 +513,10 @@ private slots:
             page.sizeBox()->setValue(size);
         settlePreviews();
 
-        Info last = definition(QString(), QString::fromUtf8("机"), 90);
+        Info last = watermarkDefinition(QString(), QString::fromUtf8("机"), 90);
         const QImage expected = expectedPicture(last);
         QVERIFY(!expected.isNull());
-        QVERIFY(expected != expectedPicture(definition(QString(), QString::fromUtf8("机"), 80)));
+        QVERIFY(expected != expectedPicture(watermarkDefinition(QString(), QString::fromUtf8("机"), 80)));
         QCOMPARE(shownPicture(page.preview()), expected);
     }
 
@@ -559,12 +545,13 @@ private slots:
         QCOMPARE(deliveries, 3);
         page.sizeBox()->setValue(100);
         settlePreviews();
-        QCOMPARE(shownPicture(page.preview()), expectedPicture(definition(QString(), QString::fromUtf8("密"), 100)));
+        QCOMPARE(shownPicture(page.preview()),
+                 expectedPicture(watermarkDefinition(QString(), QString::fromUtf8("密"), 100)));
     }
 
     void clearedPreviewStaysClear()
     {
-        Water::WriteWatermarkInfoList({definition("a", QString::fromUtf8("机密"))});
+        Water::WriteWatermarkInfoList({watermarkDefinition("a", QString::fromUtf8("机密"))});
         ProbeForm page(true);
         page.InitForm();
         page.list()->setCurrentRow(1);
@@ -575,7 +562,7 @@ private slots:
         page.list()->setCurrentRow(1);
         settlePreviews();
         const QImage shown = shownPicture(page.preview());
-        QCOMPARE(shown, expectedPicture(definition("a", QString::fromUtf8("机密"))));
+        QCOMPARE(shown, expectedPicture(watermarkDefinition("a", QString::fromUtf8("机密"))));
 
         // Editing keeps the picture; a request with an empty text renders nothing and leaves it.
         clickEdit(page, 1);
@@ -590,7 +577,7 @@ private slots:
 
     void destroyedWhileRendering()
     {
-        Water::WriteWatermarkInfoList({definition("a", QString::fromUtf8("机密"), 200)});
+        Water::WriteWatermarkInfoList({watermarkDefinition("a", QString::fromUtf8("机密"), 200)});
         auto *page = new ProbeForm(true);
         page->InitForm();
         page->list()->setCurrentRow(1);
