@@ -111,8 +111,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int iterations = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
-    const unsigned width = WatermarkForm::c_uPreviewPageWidth;
-    const unsigned height = WatermarkForm::c_uPreviewPageHeight;
+    const unsigned width = flow::c_uWatermarkPageWidth;
+    const unsigned height = flow::c_uWatermarkPageHeight;
     const int pw = WatermarkForm::c_iPreviewWidth;
     const int ph = WatermarkForm::c_iPreviewHeight;
     unsigned long sink = 0;

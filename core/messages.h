@@ -7,6 +7,10 @@ inline constexpr const char *c_szAppTitle = "Zorvex激光打印工具";
 inline constexpr const char *c_szButtonOk = "确  定";
 inline constexpr const char *c_szButtonCancel = "取  消";
 
+// Waiting boxes of a flow that reads, and of one that changes, a setting or a stored file.
+inline constexpr const char *c_szWaitReading = "读取中 ......";
+inline constexpr const char *c_szWaitWriting = "设置中 ......";
+
 inline constexpr const char *c_szSelectPrinter = "请选择一个打印机进行操作！";
 inline constexpr const char *c_szSelectUsbPrinter = "请选择通过USB连接的打印机进行操作！";
 inline constexpr const char *c_szUnsupportedModel = "不支持该打印机型号！";

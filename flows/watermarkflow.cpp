@@ -79,6 +79,13 @@ int indexOfName(const QList<Water::stWatermarkInfo> &definitions, const QString 
 
 } // namespace
 
+Water::stWatermarkInfo watermarkNewDefinition()
+{
+    Water::stWatermarkInfo definition;
+    Water::GetInitInfo(definition);
+    return definition;
+}
+
 WatermarkListResult watermarkList()
 {
     return readList();
@@ -210,14 +217,23 @@ Outcome watermarkUse(const stPrinterInfo &printer, const QString &definitionName
     return succeeded(QString::fromUtf8(c_szWatermarkSetDone));
 }
 
-QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height)
+WatermarkCanvas::WatermarkCanvas() : m_page(std::make_unique<Water::CWaterImage>()) {}
+
+WatermarkCanvas::~WatermarkCanvas() = default;
+
+QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height, WatermarkCanvas &canvas)
 {
     Water::CWatermark watermark;
     Water::ConfigureWatermark(watermark, definition);
-    Water::CWaterImage page;
-    if (!watermark.preview(page, c_uWatermarkPageWidth, c_uWatermarkPageHeight))
+    if (!watermark.preview(canvas.page(), c_uWatermarkPageWidth, c_uWatermarkPageHeight))
         return QImage();
-    return Water::PreviewPicture(page, width, height);
+    return Water::PreviewPicture(canvas.page(), width, height);
+}
+
+QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height)
+{
+    WatermarkCanvas canvas;
+    return watermarkPreview(definition, width, height, canvas);
 }
 
 } // namespace flow

@@ -9,6 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+namespace Water {
+class CWaterImage;
+}
+
 // What the user does with watermarks, without a window: the definitions list (list, add, edit, remove), the
 // choice of one definition (or none) for a printer, and the preview picture. The watermark page and the
 // command-line tool both call these; they only read and write files (through the shared-file unit, so every
@@ -28,6 +34,9 @@ inline constexpr const char *c_szWatermarkNotFound = "该水印方案不存在�
 // The page the preview is rendered on, in pixels (an A4 page's proportions).
 inline constexpr unsigned c_uWatermarkPageWidth = 4768;
 inline constexpr unsigned c_uWatermarkPageHeight = 6824;
+
+// A new definition: every field at its default (an empty name and text, size 72).
+Water::stWatermarkInfo watermarkNewDefinition();
 
 // The definitions list as stored: Ok (empty message) with the definitions in list order, or Failed with the
 // file failure's text and no definitions. No stored list is an empty one.
@@ -83,9 +92,27 @@ Outcome watermarkPrinterCheck(const stPrinterInfo &printer);
 // "设置成功！" only when both files were written.
 Outcome watermarkUse(const stPrinterInfo &printer, const QString &definitionName);
 
+// The page a preview is rendered on. A caller that previews again and again (the watermark page's worker) keeps
+// one, so that the page's 31 MiB are allocated once; one thread at a time uses it.
+class WatermarkCanvas
+{
+public:
+    WatermarkCanvas();
+    ~WatermarkCanvas();
+    WatermarkCanvas(const WatermarkCanvas &) = delete;
+    WatermarkCanvas &operator=(const WatermarkCanvas &) = delete;
+
+    Water::CWaterImage &page() { return *m_page; }
+
+private:
+    std::unique_ptr<Water::CWaterImage> m_page;
+};
+
 // The preview of a definition: rendered on a c_uWatermarkPageWidth x c_uWatermarkPageHeight page and reduced to
 // width x height grey levels. A null image when it cannot be rendered (empty text, no font). Takes seconds for
-// a large text; run it off the GUI thread.
+// a large text; run it off the GUI thread. The first form renders on the canvas given, the second on one of
+// its own.
+QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height, WatermarkCanvas &canvas);
 QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height);
 
 } // namespace flow

@@ -1,7 +1,8 @@
 #include "pages/identityform.h"
 
-#include "core/models.h"
+#include "core/messages.h"
 #include "core/printable.h"
+#include "core/waitingbox.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -67,17 +68,13 @@ void IdentityForm::InitEdit()
     m_pComboBoxTimeout->setCurrentIndex(c_iTimeoutDefaultIndex);
 
     // No identity to show (none, expired, unreadable) leaves the fields empty without a word.
-    const flow::IdentityResult stored = flow::identityRead();
-    if (!stored.ok())
+    const std::optional<flow::IdentityResult> stored = RunFlow<flow::IdentityResult>(
+        this, QString::fromUtf8(msg::c_szWaitReading), [](auto) { return flow::identityRead(); });
+    if (!stored || !stored->ok())
         return;
-    m_pLineEditUser->setText(zorvex::escapeControls(stored.user));
-    m_pLineEditPassword->setText(stored.password);
-    m_pComboBoxTimeout->setCurrentIndex(stored.timeoutIndex);
-}
-
-bool IdentityForm::CheckIsK9LXPrinter(int pid)
-{
-    return zorvex::isK9LxProductId(pid);
+    m_pLineEditUser->setText(zorvex::escapeControls(stored->user));
+    m_pLineEditPassword->setText(stored->password);
+    m_pComboBoxTimeout->setCurrentIndex(stored->timeoutIndex);
 }
 
 void IdentityForm::OnComboBoxDeviceChanged(int index)
@@ -93,8 +90,12 @@ void IdentityForm::OnButtonSetClicked()
     const int index = m_pComboBoxTimeout->currentIndex();
     // An index outside the table gives minutes no row has, which the flow refuses.
     const int minutes = index >= 0 && index < c_iTimeoutCount ? c_timeoutList[index].iMinutes : -1;
-    const flow::Outcome outcome =
-        flow::identityAdd(printer, m_pLineEditUser->text(), m_pLineEditPassword->text(), minutes);
-    if (!outcome.message.isEmpty())
-        ShowMessageBoxOk(outcome.message);
+    const QString user = m_pLineEditUser->text();
+    const QString password = m_pLineEditPassword->text();
+    const std::optional<flow::Outcome> outcome =
+        RunFlow<flow::Outcome>(this, QString::fromUtf8(msg::c_szWaitWriting), [printer, user, password, minutes](auto) {
+            return flow::identityAdd(printer, user, password, minutes);
+        });
+    if (outcome && !outcome->message.isEmpty())
+        ShowMessageBoxOk(outcome->message);
 }

@@ -23,8 +23,6 @@ public:
     // Shows the stored identity while it is valid, otherwise empty fields and the default validity time.
     void InitEdit();
 
-    static bool CheckIsK9LXPrinter(int pid);
-
 protected slots:
     void OnComboBoxDeviceChanged(int index) override;
     void OnButtonSetClicked();

@@ -23,9 +23,6 @@ constexpr const char *c_szSourceStatic = "静态";
 constexpr const char *c_szButtonGet = "读取";
 constexpr const char *c_szButtonSet = "设置";
 
-constexpr const char *c_szReading = "读取中 ......"; // waiting box of a read
-constexpr const char *c_szWriting = "设置中 ......"; // waiting box of a write
-
 constexpr int c_iPageWidth = 400;
 constexpr int c_iPageHeight = 300;
 constexpr int c_iRowPitch = 30;         // vertical distance between rows
@@ -335,7 +332,7 @@ void NetForm::OnButtonGetClicked()
     if (!GetNetworkPrinter(printer, true))
         return;
     const std::optional<flow::NetReadResult> result =
-        RunFlow<flow::NetReadResult>(this, utf8(c_szReading), [printer](const flow::Progress &progress) {
+        RunFlow<flow::NetReadResult>(this, utf8(msg::c_szWaitReading), [printer](const flow::Progress &progress) {
             return flow::readNetwork(printer, progress);
         });
     if (!result)
@@ -367,7 +364,7 @@ void NetForm::OnButtonSetClicked()
     input.known = flow::NetConnectMode{m_strConnectModePort, m_iConnectMode};
 
     const std::optional<flow::NetWriteResult> result =
-        RunFlow<flow::NetWriteResult>(this, utf8(c_szWriting), [input](const flow::Progress &progress) {
+        RunFlow<flow::NetWriteResult>(this, utf8(msg::c_szWaitWriting), [input](const flow::Progress &progress) {
             return flow::writeNetwork(input, progress);
         });
     if (!result)

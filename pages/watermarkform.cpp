@@ -1,13 +1,11 @@
 #include "pages/watermarkform.h"
 
-#include "core/models.h"
+#include "core/messages.h"
 #include "core/printable.h"
-#include "flows/watermarkflow.h"
-#include "watermark/watermark.h"
-#include "watermark/watermarkpicture.h"
+#include "core/waitingbox.h"
+#include "pages/watermarkpreview.h"
 
 #include <QComboBox>
-#include <QFuture>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,9 +13,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <mutex>
 
 namespace {
 
@@ -36,37 +31,10 @@ constexpr int c_iSizeMin = 1;
 constexpr int c_iSizeMax = 288;
 constexpr int c_iSizeInitial = 72;
 
-// The text and size last previewed in edit mode; GUI thread only.
-struct stEditInfo
+QString text(const char *utf8)
 {
-    QString text;
-    int32_t size = 0;
-};
-stEditInfo g_lastEditInfo;
-
-// Hand-over between the GUI thread and the preview worker. The GUI thread writes the request slot; the
-// worker takes it and empties its text. The worker decides to end under the same lock that ShowPreview
-// uses to decide whether to start one, so a request arriving as the worker finishes is never stranded.
-std::mutex g_previewMutex;
-WatermarkForm::stWatermarkInfo g_watermarkInfoForFutureThread; // empty text: no request pending
-WatermarkForm *g_pPreviewRequester = nullptr;                  // page that made the pending request
-quint64 g_uPreviewRequestClears = 0;                           // its clear count at that time
-bool g_bPreviewTaskActive = false;                             // a task runs and will look at the slot again
-
-// The finished picture, waiting for the GUI thread; also guarded by g_previewMutex.
-struct stPreviewResult
-{
-    WatermarkForm *target = nullptr;
-    QImage picture;
-    quint64 clears = 0;
-};
-QList<stPreviewResult> g_listPreviewResults;
-
-QFuture<void> g_futureThread; // the running or last preview task; GUI thread only
-
-// The page every preview is rendered on, kept from one preview to the next so that its 31 MiB are allocated
-// once; only the one running preview task (g_bPreviewTaskActive) uses it.
-Water::CWaterImage g_previewPage;
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace
 
@@ -148,22 +116,15 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     connect(m_pSpinBoxSize, SIGNAL(valueChanged(int)), this, SLOT(OnSpinBoxSizeFinished(int)));
     connect(m_pButtonEditCancel, SIGNAL(clicked()), this, SLOT(OnButtonEditCancelClicked()));
     connect(m_pButtonEditSet, SIGNAL(clicked()), this, SLOT(OnButtonEditSetlicked()));
-    // The worker only announces a picture; it is fetched and shown on the GUI thread.
-    connect(this, &WatermarkForm::SgnPreviewReady, this, &WatermarkForm::OnPreviewReady, Qt::QueuedConnection);
+    m_pPreview = new WatermarkPreview(c_iPreviewWidth, c_iPreviewHeight, this);
+    connect(m_pPreview, &WatermarkPreview::ready, this, &WatermarkForm::UpdateImageLabel);
 
     GetInitInfo(editInfo);
     ShowList();
 }
 
-WatermarkForm::~WatermarkForm()
-{
-    g_futureThread.waitForFinished();
-    const std::lock_guard<std::mutex> lock(g_previewMutex);
-    for (int i = g_listPreviewResults.size() - 1; i >= 0; --i) {
-        if (g_listPreviewResults.at(i).target == this)
-            g_listPreviewResults.removeAt(i);
-    }
-}
+// The preview worker, a child, waits for its task when it is destroyed with the page.
+WatermarkForm::~WatermarkForm() = default;
 
 void WatermarkForm::InitForm()
 {
@@ -175,28 +136,22 @@ void WatermarkForm::InitForm()
 
 void WatermarkForm::GetInitInfo(stWatermarkInfo &info)
 {
-    Water::GetInitInfo(info);
+    info = flow::watermarkNewDefinition();
 }
 
 void WatermarkForm::GetWatermarkInfoList()
 {
     // A list that cannot be read shows as empty, without a word; changing it then reports why.
-    m_listWatermarkInfo = flow::watermarkList().definitions;
-}
-
-void WatermarkForm::SaveWatermarkInfo()
-{
-    Water::WriteWatermarkInfoList(m_listWatermarkInfo);
+    const std::optional<flow::WatermarkListResult> result = RunFlow<flow::WatermarkListResult>(
+        this, text(msg::c_szWaitReading), [](auto) { return flow::watermarkList(); });
+    m_listWatermarkInfo = result ? result->definitions : QList<stWatermarkInfo>();
 }
 
 QString WatermarkForm::GetWatermarkSelect(QString printerName)
 {
-    return flow::watermarkChoice(printerName).definitionName;
-}
-
-void WatermarkForm::SaveWatermarkSelect(QString printerName, stWatermarkInfo info)
-{
-    Water::WriteWatermarkSelect(printerName, info);
+    const std::optional<flow::WatermarkChoiceResult> result = RunFlow<flow::WatermarkChoiceResult>(
+        this, text(msg::c_szWaitReading), [printerName](auto) { return flow::watermarkChoice(printerName); });
+    return result ? result->definitionName : QString();
 }
 
 QStringList WatermarkForm::InstalledPrinterNames() const
@@ -207,23 +162,23 @@ QStringList WatermarkForm::InstalledPrinterNames() const
     return printers;
 }
 
-bool WatermarkForm::CheckIsK9LXPrinter(int pid)
+void WatermarkForm::SetEditMode(bool edit)
 {
-    return zorvex::isK9LxProductId(pid);
-}
-
-void WatermarkForm::ShowList()
-{
-    m_pComboBoxDevice->setEnabled(true);
+    m_pComboBoxDevice->setEnabled(!edit);
     for (QWidget *widget : {static_cast<QWidget *>(m_pListWidget), static_cast<QWidget *>(m_pButtonNew),
                             static_cast<QWidget *>(m_pButtonEdit), static_cast<QWidget *>(m_pButtonDelete),
                             static_cast<QWidget *>(m_pButtonSet)})
-        widget->show();
+        widget->setVisible(!edit);
     for (QWidget *widget : {static_cast<QWidget *>(m_pLabelName), static_cast<QWidget *>(m_pLineEditName),
                             static_cast<QWidget *>(m_pLabelText), static_cast<QWidget *>(m_pLineEditText),
                             static_cast<QWidget *>(m_pLabelSize), static_cast<QWidget *>(m_pSpinBoxSize),
                             static_cast<QWidget *>(m_pButtonEditCancel), static_cast<QWidget *>(m_pButtonEditSet)})
-        widget->hide();
+        widget->setVisible(edit);
+}
+
+void WatermarkForm::ShowList()
+{
+    SetEditMode(false);
     m_pGroupBox->resize(260, 266);
     m_pGroupBox->setTitle(QString::fromUtf8(c_szListFrame));
     m_pLabelPreview->move(280, 125);
@@ -231,19 +186,10 @@ void WatermarkForm::ShowList()
 
 void WatermarkForm::ShowEdit()
 {
-    m_pComboBoxDevice->setEnabled(false);
-    for (QWidget *widget : {static_cast<QWidget *>(m_pListWidget), static_cast<QWidget *>(m_pButtonNew),
-                            static_cast<QWidget *>(m_pButtonEdit), static_cast<QWidget *>(m_pButtonDelete),
-                            static_cast<QWidget *>(m_pButtonSet)})
-        widget->hide();
-    for (QWidget *widget : {static_cast<QWidget *>(m_pLabelName), static_cast<QWidget *>(m_pLineEditName),
-                            static_cast<QWidget *>(m_pLabelText), static_cast<QWidget *>(m_pLineEditText),
-                            static_cast<QWidget *>(m_pLabelSize), static_cast<QWidget *>(m_pSpinBoxSize),
-                            static_cast<QWidget *>(m_pButtonEditCancel), static_cast<QWidget *>(m_pButtonEditSet)})
-        widget->show();
+    SetEditMode(true);
     // Recorded before the fields are filled, so filling the size field requests no preview.
-    g_lastEditInfo.text = editInfo.text;
-    g_lastEditInfo.size = editInfo.size;
+    m_strLastEditText = editInfo.text;
+    m_iLastEditSize = editInfo.size;
     m_pLineEditName->setText(editInfo.name);
     m_pLineEditText->setText(editInfo.text);
     m_pSpinBoxSize->setValue(editInfo.size);
@@ -341,12 +287,17 @@ void WatermarkForm::OnButtonDeleteClicked()
         ShowMessageBoxOk(QString::fromUtf8(c_szCannotDelete));
         return;
     }
-    const flow::WatermarkListResult result = flow::watermarkRemove(ItemName(row), InstalledPrinterNames());
-    if (!result.ok()) {
-        ShowMessageBoxOk(result.outcome.message);
+    const QString name = ItemName(row);
+    const QStringList printers = InstalledPrinterNames();
+    const std::optional<flow::WatermarkListResult> result = RunFlow<flow::WatermarkListResult>(
+        this, text(msg::c_szWaitWriting), [name, printers](auto) { return flow::watermarkRemove(name, printers); });
+    if (!result)
+        return;
+    if (!result->ok()) {
+        ShowMessageBoxOk(result->outcome.message);
         return;
     }
-    m_listWatermarkInfo = result.definitions;
+    m_listWatermarkInfo = result->definitions;
     RefreshListWidget();
 }
 
@@ -367,9 +318,10 @@ void WatermarkForm::OnButtonSetClicked()
     }
     // Row 0 is the choice of no watermark.
     const QString name = row >= 1 ? ItemName(row) : QString();
-    const flow::Outcome outcome = flow::watermarkUse(printer, name);
-    if (!outcome.message.isEmpty())
-        ShowMessageBoxOk(outcome.message);
+    const std::optional<flow::Outcome> outcome = RunFlow<flow::Outcome>(
+        this, text(msg::c_szWaitWriting), [printer, name](auto) { return flow::watermarkUse(printer, name); });
+    if (outcome && !outcome->message.isEmpty())
+        ShowMessageBoxOk(outcome->message);
 }
 
 void WatermarkForm::OnButtonEditCancelClicked()
@@ -390,25 +342,27 @@ void WatermarkForm::OnButtonEditSetlicked()
         return;
     }
 
-    flow::WatermarkListResult result;
-    if (creating) {
-        stWatermarkInfo created = editInfo;
-        created.name = name;
-        created.text = text;
-        created.size = size;
-        result = flow::watermarkAdd(created);
-    } else {
-        result = flow::watermarkEdit(editInfo.name, name, text, size);
-    }
-    if (!result.ok()) {
+    stWatermarkInfo changed = editInfo;
+    changed.name = name;
+    changed.text = text;
+    changed.size = size;
+    const QString oldName = editInfo.name;
+    const std::optional<flow::WatermarkListResult> result = RunFlow<flow::WatermarkListResult>(
+        this, QString::fromUtf8(msg::c_szWaitWriting), [creating, changed, oldName](auto) {
+            return creating ? flow::watermarkAdd(changed)
+                            : flow::watermarkEdit(oldName, changed.name, changed.text, changed.size);
+        });
+    if (!result)
+        return;
+    if (!result->ok()) {
         // The fields stay as typed, so the user can mend them or cancel.
-        ShowMessageBoxOk(result.outcome.message);
+        ShowMessageBoxOk(result->outcome.message);
         return;
     }
     editInfo.name = name;
     editInfo.text = text;
     editInfo.size = size;
-    m_listWatermarkInfo = result.definitions;
+    m_listWatermarkInfo = result->definitions;
     RefreshListWidget();
     ShowList();
 }
@@ -416,102 +370,37 @@ void WatermarkForm::OnButtonEditSetlicked()
 void WatermarkForm::OnLineEditTextFinished()
 {
     const QString text = m_pLineEditText->text();
-    if (text == g_lastEditInfo.text)
+    if (text == m_strLastEditText)
         return;
-    g_lastEditInfo.text = text;
-    stWatermarkInfo info = editInfo;
-    info.text = g_lastEditInfo.text;
-    info.size = g_lastEditInfo.size;
-    ShowPreview(info);
+    m_strLastEditText = text;
+    PreviewEdit();
 }
 
 void WatermarkForm::OnSpinBoxSizeFinished(int value)
 {
-    if (value == g_lastEditInfo.size)
+    if (value == m_iLastEditSize)
         return;
-    g_lastEditInfo.size = value;
+    m_iLastEditSize = value;
+    PreviewEdit();
+}
+
+void WatermarkForm::PreviewEdit()
+{
     stWatermarkInfo info = editInfo;
-    info.text = g_lastEditInfo.text;
-    info.size = g_lastEditInfo.size;
+    info.text = m_strLastEditText;
+    info.size = m_iLastEditSize;
     ShowPreview(info);
 }
 
 void WatermarkForm::ShowPreview(const WatermarkForm::stWatermarkInfo &info)
 {
-    bool start = false;
-    {
-        const std::lock_guard<std::mutex> lock(g_previewMutex);
-        g_watermarkInfoForFutureThread = info;
-        g_pPreviewRequester = this;
-        g_uPreviewRequestClears = m_uPreviewClears;
-        if (!g_bPreviewTaskActive) {
-            g_bPreviewTaskActive = true;
-            start = true;
-        }
-    }
-    if (start)
-        g_futureThread = QtConcurrent::run([this]() { UpdateImageLabel(); });
+    m_pPreview->request(info, m_uPreviewClears);
 }
 
-void WatermarkForm::UpdateImageLabel()
+void WatermarkForm::UpdateImageLabel(const QImage &picture, quint64 clears)
 {
-    for (;;) {
-        stWatermarkInfo request;
-        WatermarkForm *target = nullptr;
-        quint64 clears = 0;
-        {
-            const std::lock_guard<std::mutex> lock(g_previewMutex);
-            if (g_watermarkInfoForFutureThread.text.isEmpty()) {
-                g_bPreviewTaskActive = false;
-                return;
-            }
-            request = g_watermarkInfoForFutureThread;
-            target = g_pPreviewRequester;
-            clears = g_uPreviewRequestClears;
-            g_watermarkInfoForFutureThread.text.clear();
-        }
-
-        Water::CWatermark watermark;
-        Water::ConfigureWatermark(watermark, request);
-        QImage picture;
-        {
-            Water::CWaterImage &page = g_previewPage;
-            if (!watermark.preview(page, c_uPreviewPageWidth, c_uPreviewPageHeight))
-                continue; // the label keeps its picture
-            picture = Water::PreviewPicture(page, c_iPreviewWidth, c_iPreviewHeight);
-        }
-        {
-            const std::lock_guard<std::mutex> lock(g_previewMutex);
-            // Only the newest picture for a page is worth showing.
-            for (int i = g_listPreviewResults.size() - 1; i >= 0; --i) {
-                if (g_listPreviewResults.at(i).target == target)
-                    g_listPreviewResults.removeAt(i);
-            }
-            g_listPreviewResults.append({target, picture, clears});
-            // The page outlives this task: its destructor waits for the task first. Posted under the lock
-            // that the page takes to collect the picture, so the event Qt allocates here is ordered before
-            // the GUI thread frees it even for checkers that cannot see Qt's own event queue.
-            emit target->SgnPreviewReady();
-        }
-    }
-}
-
-void WatermarkForm::OnPreviewReady()
-{
-    stPreviewResult result;
-    bool found = false;
-    {
-        const std::lock_guard<std::mutex> lock(g_previewMutex);
-        for (int i = 0; i < g_listPreviewResults.size(); ++i) {
-            if (g_listPreviewResults.at(i).target == this) {
-                result = g_listPreviewResults.takeAt(i);
-                found = true;
-                break;
-            }
-        }
-    }
     // A picture requested before the label was last cleared belongs to a row no longer shown.
-    if (!found || result.clears != m_uPreviewClears)
+    if (clears != m_uPreviewClears)
         return;
-    m_pLabelPreview->setPixmap(QPixmap::fromImage(result.picture));
+    m_pLabelPreview->setPixmap(QPixmap::fromImage(picture));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/baseform.h"
-#include "watermark/watermarkinfo.h"
+#include "flows/watermarkflow.h"
 
 #include <QImage>
 #include <QList>
@@ -11,10 +11,12 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QSpinBox;
+class WatermarkPreview;
 
 // Watermark page: the list of watermark definitions (create, edit, delete), a live preview rendered off the
-// GUI thread, and the choice of one definition, or none, for the selected printer. The page reads its fields and
-// shows outcomes; the definitions and choices are kept by the watermark flows.
+// GUI thread by the page's preview worker, and the choice of one definition, or none, for the selected printer.
+// The page reads its fields and shows outcomes; the definitions and choices are kept by the watermark flows, run
+// off the GUI thread like every flow.
 class WatermarkForm : public BaseForm
 {
     Q_OBJECT
@@ -30,20 +32,13 @@ public:
     // Size of the preview label; the rendered page is reduced to it on the worker.
     static constexpr int c_iPreviewWidth = 105;
     static constexpr int c_iPreviewHeight = 149;
-    // The page the preview is rendered on, in pixels.
-    static constexpr unsigned c_uPreviewPageWidth = 4768;
-    static constexpr unsigned c_uPreviewPageHeight = 6824;
 
-    // Storage of the definitions and of the per-printer choice.
+    // Fixed name. A new definition's defaults (the watermark flows' own).
     static void GetInitInfo(stWatermarkInfo &info);
+    // Reads the definitions through the list flow (an unreadable list shows as empty).
     void GetWatermarkInfoList();
-    void SaveWatermarkInfo();
+    // The definition chosen for a printer, read through the choice flow.
     QString GetWatermarkSelect(QString printerName);
-    void SaveWatermarkSelect(QString printerName, stWatermarkInfo info);
-
-signals:
-    // Emitted by the preview worker when a rendered picture waits in the hand-over slot.
-    void SgnPreviewReady();
 
 protected slots:
     void OnComboBoxDeviceChanged(int index) override;
@@ -58,25 +53,31 @@ protected slots:
     void OnSpinBoxSizeFinished(int value);
 
 private slots:
-    void OnPreviewReady();
+    // Fixed name. Shows a picture of the preview worker unless the label was cleared after it was requested.
+    void UpdateImageLabel(const QImage &picture, quint64 clears);
 
 protected:
     void ShowList();
     void ShowEdit();
     void RefreshListWidget();
+    // Shows the widgets of one mode and hides those of the other.
+    void SetEditMode(bool edit);
     // Requests a preview; the newest request replaces one still waiting.
     virtual void ShowPreview(const WatermarkForm::stWatermarkInfo &info);
-    // The preview task, run on a worker of the global thread pool.
-    void UpdateImageLabel();
-    bool CheckIsK9LXPrinter(int pid);
     QStringList InstalledPrinterNames() const;
     void ClearPreview();
     // The definition name of a row of the list (the row shows it escaped).
     QString ItemName(int row) const;
+    // Requests a preview of editInfo with the text and size last previewed in edit mode.
+    void PreviewEdit();
 
     QList<stWatermarkInfo> m_listWatermarkInfo;
+    // The definition being edited and its index in the list (-1: a new one).
     int editIndex = -1;
     stWatermarkInfo editInfo;
+    // The text and size last previewed in edit mode, so that a field left unchanged requests no preview.
+    QString m_strLastEditText;
+    int32_t m_iLastEditSize = 0;
 
     QGroupBox *m_pGroupBox;
     QListWidget *m_pListWidget;
@@ -94,6 +95,7 @@ protected:
     QPushButton *m_pButtonEditSet;
     QLabel *m_pLabelPreview;
 
+    WatermarkPreview *m_pPreview;
     // Bumped whenever the preview label is cleared, so a picture of an earlier request cannot reappear.
     quint64 m_uPreviewClears = 0;
 };

@@ -87,7 +87,7 @@ QImage expectedPicture(const Info &info)
     Water::CWatermark watermark;
     Water::ConfigureWatermark(watermark, info);
     Water::CWaterImage page;
-    if (!watermark.preview(page, WatermarkForm::c_uPreviewPageWidth, WatermarkForm::c_uPreviewPageHeight))
+    if (!watermark.preview(page, flow::c_uWatermarkPageWidth, flow::c_uWatermarkPageHeight))
         return QImage();
     return Water::PreviewPicture(page, WatermarkForm::c_iPreviewWidth, WatermarkForm::c_iPreviewHeight)
         .convertToFormat(QImage::Format_Grayscale8);
