@@ -11,7 +11,7 @@ namespace {
 
 QString connectionName(const stPrinterInfo &p)
 {
-    return p.ConnectType == 1 ? QStringLiteral("usb") : QStringLiteral("network");
+    return isUsbPrinter(p) ? QStringLiteral("usb") : QStringLiteral("network");
 }
 
 // Columns text takes on a terminal: wide (CJK) characters take two.

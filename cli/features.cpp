@@ -11,7 +11,7 @@ namespace cli {
 
 QStringList supportedFeatures(const stPrinterInfo &printer)
 {
-    const bool usb = printer.ConnectType == 1;
+    const bool usb = isUsbPrinter(printer);
     int vid = 0;
     int pid = 0;
     const bool known = usb && zorvex::findPrinterVidPid(printer.Port, vid, pid);

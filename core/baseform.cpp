@@ -161,12 +161,27 @@ bool BaseForm::GetPrinterVidPid(QString text, int &vid, int &pid)
 
 bool BaseForm::IsLXPrinter(const QString &name)
 {
-    return (zorvex::modelCapFlags(name) & c_uCapLX) != 0;
+    return zorvex::isLxModel(name);
 }
 
 bool BaseForm::IsWifiSupported(const QString &name)
 {
-    return (zorvex::modelCapFlags(name) & c_uCapWifi) != 0;
+    return zorvex::isWifiModel(name);
+}
+
+bool BaseForm::isNetworkSupported(const QString &name)
+{
+    return zorvex::isNetworkModel(name);
+}
+
+bool BaseForm::CheckIsVELALXPrinter(int pid)
+{
+    return zorvex::isVelaLxProductId(pid);
+}
+
+bool BaseForm::CheckIsK9LXPrinter(int pid)
+{
+    return zorvex::isK9LxProductId(pid);
 }
 
 void BaseForm::OnButtonBackClicked()

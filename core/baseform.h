@@ -24,6 +24,7 @@ public:
     void RefreshDeviceCombobox();
 
     static bool IsIPValid(QString text);
+    // Fixed name. The UDP exchange (zorvex::udpSendRecv, which the flows call).
     static int UDPSendRecvData(QString ip, unsigned char *data, int len, unsigned char *buf, int size,
                                int *recvLen);
 
@@ -31,8 +32,13 @@ public:
     static int ShowMessageBoxOkCancel(QString text);
 
     static bool GetPrinterVidPid(QString text, int &vid, int &pid);
+    // Fixed names. The catalogue's model tests (core/models.h, which the flows call), one declaration for every
+    // page: by display name, from the capability table, and by USB product ID.
     static bool IsLXPrinter(const QString &name);
     static bool IsWifiSupported(const QString &name);
+    static bool isNetworkSupported(const QString &name);
+    static bool CheckIsVELALXPrinter(int pid);
+    static bool CheckIsK9LXPrinter(int pid);
 
 signals:
     void SgnChangeForm(int index);

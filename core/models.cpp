@@ -32,6 +32,21 @@ int productIdOfModelName(const QString &name)
     return -1;
 }
 
+bool isLxModel(const QString &name)
+{
+    return (modelCapFlags(name) & c_uCapLX) != 0;
+}
+
+bool isWifiModel(const QString &name)
+{
+    return (modelCapFlags(name) & c_uCapWifi) != 0;
+}
+
+bool isNetworkModel(const QString &name)
+{
+    return (modelCapFlags(name) & (c_uCapEthernet | c_uCapWifi)) != 0;
+}
+
 bool isVelaLxProductId(int pid)
 {
     return pid == 172 || pid == 203 || pid == 204;

@@ -65,7 +65,13 @@ uint32_t modelCapFlags(const QString &name);
 // Product ID of the catalogue row whose display name equals name apart from letter case; -1 when none does.
 int productIdOfModelName(const QString &name);
 
-// Product-ID predicates; the pages' members of the same names call these.
+// Display-name tests from the capability table. An LX model is one spoken to with DOV frames.
+bool isLxModel(const QString &name);      // c_uCapLX
+bool isWifiModel(const QString &name);    // c_uCapWifi
+bool isNetworkModel(const QString &name); // c_uCapEthernet or c_uCapWifi
+
+// Product-ID tests (the product ID found by findPrinterVidPid). These name printer families by their USB
+// product IDs, not by a capability flag.
 bool isVelaLxProductId(int pid); // 172, 203 and 204
 bool isK9LxProductId(int pid);   // 0, which no catalogue model has
 

@@ -8,10 +8,20 @@ struct stPrinterInfo
 {
     QString Name;        // queue name, shown in the printer selector
     QString Model;       // display name of the model, e.g. "QV TQ-101"
-    int ConnectType = 0; // 1: USB; anything else: network printer
+    int ConnectType = 0; // c_iConnectUsb; anything else: network printer
     QString Port;        // USB: device URI with the model code and "serial"; network: IPv4 address
     QString URI;         // kept with the record, not used
 };
+
+// ConnectType of a USB printer; the driver records a network printer as 2, and every other value is taken as
+// a network printer too.
+constexpr int c_iConnectUsb = 1;
+constexpr int c_iConnectNetwork = 2;
+
+inline bool isUsbPrinter(const stPrinterInfo &printer)
+{
+    return printer.ConnectType == c_iConnectUsb;
+}
 
 void InitStPrinterInfo(stPrinterInfo &info);
 

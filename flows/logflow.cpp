@@ -227,7 +227,7 @@ Outcome checkLogPrinter(const stPrinterInfo &printer)
 {
     if (printer.Name.isEmpty())
         return {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
-    if (printer.ConnectType != 1)
+    if (!isUsbPrinter(printer))
         return unsupported(QString::fromUtf8(msg::c_szSelectUsbPrinter));
     int vid = 0;
     int pid = 0;

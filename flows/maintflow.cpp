@@ -10,8 +10,6 @@
 namespace flow {
 namespace {
 
-constexpr int c_iConnectUsb = 1; // ConnectType of a USB printer
-
 const char *const c_szCleanSent = "清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。";
 const char *const c_szAlignPageSent = "校准任务已发送，请查看打印机，在校准完成前，请勿执行其他动作。";
 const char *const c_szAlignValuesSent = "已完成校准。";
@@ -45,7 +43,7 @@ MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, co
     unsigned char answer[maint::c_iAnswerSize] = {}; // never read
     int received = 0;
 
-    if (printer.ConnectType == c_iConnectUsb) {
+    if (isUsbPrinter(printer)) {
         int vid = 0;
         int pid = 0;
         if (!zorvex::findPrinterVidPid(printer.Port, vid, pid)) {

@@ -247,13 +247,13 @@ namespace flow {
 
 Outcome checkNetworkPrinter(const stPrinterInfo &printer, bool read)
 {
-    if (printer.ConnectType != 1)
+    if (!isUsbPrinter(printer))
         return unsupported(utf8(msg::c_szSelectUsbPrinter));
     int vid = 0;
     int pid = 0;
     if (!zorvex::findPrinterVidPid(printer.Port, vid, pid))
         return unsupported(utf8(msg::c_szUnsupportedModel));
-    if (read && (zorvex::modelCapFlags(printer.Model) & (c_uCapEthernet | c_uCapWifi)) == 0)
+    if (read && !zorvex::isNetworkModel(printer.Model))
         return unsupported(utf8(c_szNotNetworkModel));
     return succeeded();
 }

@@ -15,7 +15,6 @@
 namespace flow {
 namespace {
 
-constexpr int c_iConnectUsb = 1; // ConnectType of a USB printer
 const char *const c_szLogSource = "../netsecurityform";
 
 #define NETSEC_LOG(...) WriteStringLog(c_szLogSource, __LINE__, __FUNCTION__, __VA_ARGS__)
@@ -26,7 +25,7 @@ const char *const c_szLogSource = "../netsecurityform";
 // vendor 0, product 0.
 bool lookUpUsbPrinter(const stPrinterInfo &printer, int &vid, int &pid, Outcome &refusal)
 {
-    if (printer.ConnectType != c_iConnectUsb) {
+    if (!isUsbPrinter(printer)) {
         refusal = unsupported(QString::fromUtf8(msg::c_szSelectUsbPrinter));
         return false;
     }

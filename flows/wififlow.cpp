@@ -31,8 +31,6 @@ const char *const c_szConnected = "无线网络连接成功!";
 const char *const c_szConnectFailed = "无线网络连接失败，请检查后重新连接!";
 const char *const c_szSendFailed = "发送WIFI信息失败，请重试!(错误码: %1)";
 
-constexpr int c_iUsbConnect = 1; // stPrinterInfo::ConnectType of a USB printer
-
 constexpr int c_iScanDelayMs = 1000;       // before a scan, and between the LX scan state queries
 constexpr int c_iScanStateAttempts = 20;   // LX scan state queries before giving up
 constexpr int c_iDovSmallBuffer = 256;     // frame and answer buffers of the short DOV exchanges
@@ -99,7 +97,7 @@ struct DovExchange
 
 bool usbTarget(const stPrinterInfo &printer, wifiusb::Target &t, Outcome &refusal)
 {
-    if (printer.ConnectType != c_iUsbConnect) {
+    if (!isUsbPrinter(printer)) {
         refusal = unsupported(text(msg::c_szSelectUsbPrinter));
         return false;
     }
@@ -113,7 +111,7 @@ bool usbTarget(const stPrinterInfo &printer, wifiusb::Target &t, Outcome &refusa
 
 bool isLx(const stPrinterInfo &printer)
 {
-    return (zorvex::modelCapFlags(printer.Model) & c_uCapLX) != 0;
+    return zorvex::isLxModel(printer.Model);
 }
 
 template <typename Result> Result withOutcome(const Outcome &o)
@@ -131,7 +129,7 @@ Outcome checkWifiPrinter(const stPrinterInfo &printer)
     Outcome refusal;
     if (!usbTarget(printer, t, refusal))
         return refusal;
-    if ((zorvex::modelCapFlags(printer.Model) & c_uCapWifi) == 0)
+    if (!zorvex::isWifiModel(printer.Model))
         return unsupported(text(c_szWifiUnsupported));
     return succeeded();
 }

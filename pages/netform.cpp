@@ -136,21 +136,6 @@ void NetForm::InitForm()
     InitEdit();
 }
 
-bool NetForm::isNetworkSupported(const QString &name)
-{
-    return (zorvex::modelCapFlags(name) & (c_uCapEthernet | c_uCapWifi)) != 0;
-}
-
-bool NetForm::CheckIsVELALXPrinter(int pid)
-{
-    return zorvex::isVelaLxProductId(pid);
-}
-
-bool NetForm::CheckIsK9LXPrinter(int pid)
-{
-    return zorvex::isK9LxProductId(pid);
-}
-
 void NetForm::OnComboBoxDeviceChanged(int index)
 {
     Q_UNUSED(index);

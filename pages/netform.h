@@ -25,10 +25,6 @@ public:
 
     void InitForm() override;
 
-    static bool isNetworkSupported(const QString &name);
-    static bool CheckIsVELALXPrinter(int pid);
-    static bool CheckIsK9LXPrinter(int pid);
-
     // Single exchanges and message builders, forwarding to the flow layer. Buffers are the caller's, with their
     // capacity. None of them shows a message.
     bool CheckPrinterIPStatusUSB(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen);

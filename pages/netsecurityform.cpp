@@ -72,11 +72,6 @@ void NetSecurityForm::OnComboBoxDeviceChanged(int index)
     m_pComboBoxNetSec->setCurrentIndex(-1);
 }
 
-bool NetSecurityForm::CheckIsK9LXPrinter(int pid)
-{
-    return zorvex::isK9LxProductId(pid);
-}
-
 void NetSecurityForm::showErrorMsg(enLibUSBError code)
 {
     ShowMessageBoxOk(QString::fromUtf8(msg::transportErrorText(code)));

@@ -27,8 +27,6 @@ public:
     int GenCmd_SetNetSec(stNetSec sec, unsigned char *out, int *outLen, int size);
     void showErrorMsg(enLibUSBError code);
 
-    bool CheckIsK9LXPrinter(int pid);
-
     // Shows the outcome of a read: the state in the combo box, or the failure's message (combo box unchanged).
     void ShowReadResult(const flow::NetSecReadResult &result);
 
