@@ -174,29 +174,39 @@ CParse::~CParse()
     delete[] m_pDataBuf;
 }
 
-bool CParse::CheckResult(size_t received)
+const char *CParse::FrameFault(size_t received) const
 {
-    m_nLen = received;
-
     // A count beyond the receive buffer cannot be genuine: checking it would read past the buffer.
-    if (!m_pRecvBuf || received <= c_nHeaderSize || received > m_nSize) {
-        LOG_WRITE("Invalid memory or memory size.");
-        return false;
-    }
-    if (std::memcmp(m_pRecvBuf, c_szMagic, sizeof(c_szMagic)) != 0) {
-        LOG_WRITE("Invalid header of the frame.");
-        return false;
-    }
+    if (!m_pRecvBuf || received <= c_nHeaderSize || received > m_nSize)
+        return "Invalid memory or memory size.";
+    if (std::memcmp(m_pRecvBuf, c_szMagic, sizeof(c_szMagic)) != 0)
+        return "Invalid header of the frame.";
     // Only the first block (at most 255 bytes) is covered by the CRC.
     const size_t crcEnd = received < c_nBlockSize ? received : c_nBlockSize;
     unsigned char crc[4];
     GetCRC(m_pRecvBuf + c_nOffSN, crcEnd - c_nOffSN, crc);
-    if (std::memcmp(crc, m_pRecvBuf + c_nOffCRC, sizeof(crc)) != 0) {
-        LOG_WRITE("CRC is incorrect.");
-        return false;
-    }
-    if (std::memcmp(m_pRecvBuf + c_nOffSN, m_pCmd.m_szSN, sizeof(m_pCmd.m_szSN)) != 0) {
-        LOG_WRITE("SN is incorrect.");
+    if (std::memcmp(crc, m_pRecvBuf + c_nOffCRC, sizeof(crc)) != 0)
+        return "CRC is incorrect.";
+    if (std::memcmp(m_pRecvBuf + c_nOffSN, m_pCmd.m_szSN, sizeof(m_pCmd.m_szSN)) != 0)
+        return "SN is incorrect.";
+    return nullptr;
+}
+
+bool CParse::FrameIntact(size_t received) const
+{
+    return FrameFault(received) == nullptr;
+}
+
+int CParse::ReturnValue() const
+{
+    return m_pRecvBuf ? m_pRecvBuf[c_nOffReturn] : -1;
+}
+
+bool CParse::CheckResult(size_t received)
+{
+    m_nLen = received;
+    if (const char *fault = FrameFault(received)) {
+        LOG_WRITE("%s", fault);
         return false;
     }
     if (m_pRecvBuf[c_nOffReturn] != 0) {

@@ -45,7 +45,11 @@ public:
     CParse(const CParse &) = delete;
     CParse &operator=(const CParse &) = delete;
 
+    // The answer's frame is sound (size, magic, checksum, the request's serial) and its return value is 0.
     bool CheckResult(size_t received);
+    // The frame alone is sound, so that its return value is the printer's own word; and that return value.
+    bool FrameIntact(size_t received) const;
+    int ReturnValue() const;
     bool GetData(unsigned char *&data, size_t &len);
     bool GetDataForMutil(unsigned char *&data, size_t &len);
 
@@ -54,6 +58,10 @@ public:
     size_t m_nSize;
     size_t m_nLen = 0;
     const CCmd &m_pCmd;
+
+private:
+    // Why the frame of an answer of received bytes is not sound; nullptr when it is.
+    const char *FrameFault(size_t received) const;
 };
 
 } // namespace DOV

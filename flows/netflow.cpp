@@ -6,6 +6,7 @@
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
+#include "device/dovexchange.h"
 #include "flows/codes.h"
 #include "flows/stop.h"
 
@@ -44,10 +45,6 @@ constexpr quint32 c_uMulticastMask = 0xF0000000;
 
 constexpr const char *c_szUnusedAddress = "0.0.0.0"; // sent for an address row the printer will not use
 constexpr int c_iShortAnswer = 7;                    // an answer of this many bytes or fewer carries nothing
-constexpr int c_iDovReturnOffset = 28;               // return value byte of a DOV answer
-constexpr int c_iDovCrcOffset = 4;                   // big-endian CRC-32 of bytes 8 .. end of the first block
-constexpr int c_iDovSerialOffset = 8;                // serial echoed from the request
-constexpr unsigned char c_ucDovMagic[4] = {'K', 'W', 'F', 'R'};
 constexpr int c_iLegacyPacketHeader = 5; // an answer carries at least one packet header, opened by 0xA5
 
 QString utf8(const char *text)
@@ -98,21 +95,6 @@ void usbIds(const stPrinterInfo &printer, int &vid, int &pid)
     vid = 0;
     pid = 0;
     zorvex::findPrinterVidPid(printer.Port, vid, pid);
-}
-
-// A DOV answer whose magic, checksum and serial are sound, so that its return value is the printer's own word.
-bool dovFrameIntact(const DOV::CParse &parse, int received)
-{
-    if (received <= c_iDovReturnOffset || size_t(received) > parse.m_nSize)
-        return false;
-    const unsigned char *buf = parse.m_pRecvBuf;
-    if (std::memcmp(buf, c_ucDovMagic, sizeof(c_ucDovMagic)) != 0)
-        return false;
-    const size_t crcEnd = size_t(received) < DOV::c_nBlockSize ? size_t(received) : DOV::c_nBlockSize;
-    unsigned char crc[4];
-    DOV::GetCRC(const_cast<unsigned char *>(buf) + c_iDovSerialOffset, crcEnd - c_iDovSerialOffset, crc);
-    return std::memcmp(crc, buf + c_iDovCrcOffset, sizeof(crc)) == 0 &&
-           std::memcmp(buf + c_iDovSerialOffset, parse.m_pCmd.m_szSN, sizeof(parse.m_pCmd.m_szSN)) == 0;
 }
 
 // The connect mode of a legacy printer from its connection-type answer; -1 when the exchange failed or the
@@ -217,23 +199,14 @@ flow::Outcome legacyWriteOutcome(const stIPInfo &info, int vid, int pid, const Q
 flow::Outcome lxWriteOutcome(const stIPInfo &info, int vid, int pid, const QString &port)
 {
     const QByteArray payload = Net::settingsPayload_LX(info);
-    DOV::CCmd cmd(Net::c_iLxFrameSize);
-    const unsigned char *c = Net::c_ucCmdNetSet;
-    cmd.GenerateCmd(c[0], c[1], c[2], c[3]);
-    cmd.SetCmdData(reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()));
-    cmd.SetCmdLength();
-    cmd.SetCmdCRC();
-
-    DOV::CParse parse(cmd, Net::c_iRecvBufferSize);
-    int received = 0;
-    const int ret =
-        send(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf, int(parse.m_nSize), &received);
-    if (ret != USB_OK)
-        return flow::transportFailed(transportText(ret), ret);
-    if (parse.CheckResult(size_t(received)))
+    DovExchange ex(Net::c_ucCmdNetSet, Net::c_iLxFrameSize, Net::c_iRecvBufferSize,
+                   reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()));
+    if (ex.run(vid, pid, port) != USB_OK)
+        return flow::transportFailed(transportText(ex.ret), ex.ret);
+    if (ex.checked())
         return flow::succeeded(utf8(c_szSetDone));
-    if (dovFrameIntact(parse, received)) {
-        const int value = parse.m_pRecvBuf[c_iDovReturnOffset];
+    if (ex.parse.FrameIntact(size_t(ex.received))) {
+        const int value = ex.parse.ReturnValue();
         WriteStringLog(c_szLogSource, __LINE__, "WriteSendData_LX", "Settings write refused, return value %d.", value);
         return flow::failed(utf8(c_szSetRefused).arg(value, 0, 16).toUpper(), flow::Code::Refused);
     }
@@ -432,31 +405,24 @@ Answer exchangeConnectionType(int vid, int pid, const QString &port)
 LxConnectMode queryConnectMode_LX(int vid, int pid, const QString &port)
 {
     static constexpr const char *c_szFunction = "GetNetWorkCMode_LX";
-    DOV::CCmd cmd(c_iLxFrameSize);
-    const unsigned char *c = c_ucCmdConnectMode;
-    cmd.GenerateCmd(c[0], c[1], c[2], c[3]);
-    cmd.SetCmdData(c_ucConnectModePayload, sizeof(c_ucConnectModePayload));
-    cmd.SetCmdLength();
-    cmd.SetCmdCRC();
-
-    DOV::CParse parse(cmd, c_iLxModeRecvSize);
-    int received = 0;
+    DovExchange ex(c_ucCmdConnectMode, c_iLxFrameSize, c_iLxModeRecvSize, c_ucConnectModePayload,
+                   sizeof(c_ucConnectModePayload));
     LxConnectMode out;
-    out.code = send(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf, int(parse.m_nSize), &received);
+    out.code = ex.run(vid, pid, port);
     if (out.code != USB_OK) {
         WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Vovevi GetNetWorkCMode send and recv failed, ret = %d",
                        out.code);
         out.result = LxConnectMode::Result::Transport;
         return out;
     }
-    if (!parse.CheckResult(size_t(received))) {
+    if (!ex.checked()) {
         WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Connect mode check result failed.");
         out.result = LxConnectMode::Result::Rejected;
         return out;
     }
     unsigned char *data = nullptr;
     size_t len = 0;
-    if (!parse.GetData(data, len) || len == 0) {
+    if (!ex.parse.GetData(data, len) || len == 0) {
         WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Connect mode prase data fail");
         out.result = LxConnectMode::Result::NoData;
         return out;
@@ -475,29 +441,22 @@ LxConnectMode queryConnectMode_LX(int vid, int pid, const QString &port)
 LxNetInfo queryNetInfo_LX(int vid, int pid, const QString &port)
 {
     static constexpr const char *c_szFunction = "CheckPrinterIPStatusUSB_LX";
-    DOV::CCmd cmd(c_iLxFrameSize);
-    const unsigned char *c = c_ucCmdNetInfo;
-    cmd.GenerateCmd(c[0], c[1], c[2], c[3]);
-    cmd.SetCmdLength();
-    cmd.SetCmdCRC();
-
+    DovExchange ex(c_ucCmdNetInfo, c_iLxFrameSize, c_iRecvBufferSize);
     WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Try to send and recv usb data.");
-    DOV::CParse parse(cmd, c_iRecvBufferSize);
-    int received = 0;
     LxNetInfo out;
-    out.code = send(vid, pid, port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf, int(parse.m_nSize), &received);
-    if (out.code != USB_OK || received <= c_iShortAnswer) {
+    out.code = ex.run(vid, pid, port);
+    if (out.code != USB_OK || ex.received <= c_iShortAnswer) {
         out.result = LxNetInfo::Result::Transport;
         return out;
     }
-    if (!parse.CheckResult(size_t(received))) {
+    if (!ex.checked()) {
         WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "CheckResult failed: Invalid response data.");
         out.result = LxNetInfo::Result::Rejected;
         return out;
     }
     unsigned char *data = nullptr;
     size_t len = 0;
-    if (!parse.GetData(data, len)) {
+    if (!ex.parse.GetData(data, len)) {
         WriteStringLog(c_szLogSource, __LINE__, c_szFunction, "Failed to get data from the response.");
         out.result = LxNetInfo::Result::NoData;
         return out;

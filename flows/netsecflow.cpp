@@ -5,6 +5,7 @@
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
+#include "device/dovexchange.h"
 #include "flows/codes.h"
 #include "flows/stop.h"
 
@@ -77,27 +78,24 @@ NetSecReadResult readNetSecurity(const stPrinterInfo &printer, const Cancel &can
 NetSecReadResult readNetSecurityUsb(int vid, int pid, const QString &port)
 {
     NetSecReadResult result;
-    DOV::CCmd cmd(netsec::c_iFrameCapacity);
-    netsec::buildReadCmd(cmd);
+    DovExchange ex(netsec::c_szReadCmd, netsec::c_iFrameCapacity, netsec::c_iAnswerSize, netsec::c_ucReadPayload,
+                   sizeof(netsec::c_ucReadPayload));
     NETSEC_LOG(QStringLiteral("Try to send and recv usb data."));
-    DOV::CParse parse(cmd, netsec::c_iAnswerSize); // a zeroed answer buffer
-    int received = 0;
-    const int code = USBSendRecvData(vid, pid, port, cmd.m_pBuffer, static_cast<int>(cmd.m_nLength), parse.m_pRecvBuf,
-                                     static_cast<int>(parse.m_nSize), &received);
-    if (code != USB_OK || received < netsec::c_iMinReadAnswer) {
+    const int code = ex.run(vid, pid, port);
+    if (code != USB_OK || ex.received < netsec::c_iMinReadAnswer) {
         NETSEC_LOG(QStringLiteral("LIBUSB transfer failed !"));
         static_cast<Outcome &>(result) = transportFailed(QString::fromUtf8(msg::transportErrorText(code)), code);
         return result;
     }
-    received = std::min(received, netsec::c_iAnswerSize);
-    if (!parse.CheckResult(static_cast<size_t>(received))) {
+    ex.received = std::min(ex.received, netsec::c_iAnswerSize);
+    if (!ex.checked()) {
         NETSEC_LOG(QStringLiteral("CheckResult failed: Invalid response data."));
         static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_BAD_FRAME));
         return result;
     }
     unsigned char *data = nullptr;
     size_t dataLen = 0;
-    if (!parse.GetData(data, dataLen)) {
+    if (!ex.parse.GetData(data, dataLen)) {
         NETSEC_LOG(QStringLiteral("Failed to get data from the response."));
         static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_NO_DATA));
         return result;

@@ -11,7 +11,6 @@ namespace netsec {
 namespace {
 
 constexpr char c_szFrameMagic[4] = {'K', 'W', 'F', 'R'}; // first four bytes of every DOV frame
-constexpr unsigned char c_ucReadPayload = 0x00;          // the read carries one zero byte
 
 bool buildCmd(DOV::CCmd &frame, const unsigned char cmd[4], unsigned char payload)
 {
@@ -24,11 +23,6 @@ bool buildCmd(DOV::CCmd &frame, const unsigned char cmd[4], unsigned char payloa
 }
 
 } // namespace
-
-bool buildReadCmd(DOV::CCmd &cmd)
-{
-    return buildCmd(cmd, c_szReadCmd, c_ucReadPayload);
-}
 
 QByteArray buildWriteFrame(bool on)
 {

@@ -32,9 +32,8 @@ inline constexpr const char *c_szUnknownOption = "未知选项";
 // Command bytes given to the frame builder.
 constexpr unsigned char c_szReadCmd[4] = {5, 0, 11, 1};  // read the protection state
 constexpr unsigned char c_szWriteCmd[4] = {5, 0, 11, 2}; // write the protection state
+constexpr unsigned char c_ucReadPayload[1] = {0x00};     // the read carries one zero byte
 
-// Starts cmd as the read frame (payload one byte 0x00); the answer is checked against cmd.
-bool buildReadCmd(DOV::CCmd &cmd);
 // Write frame: payload one byte, 1 to switch the protection on, 0 to switch it off.
 QByteArray buildWriteFrame(bool on);
 

@@ -6,6 +6,7 @@
 #include "device/UtilLibusb.h"
 #include "device/UtilLog.h"
 #include "device/dov.h"
+#include "device/dovexchange.h"
 #include "flows/codes.h"
 #include "flows/stop.h"
 
@@ -61,39 +62,6 @@ QString counter(int done, int total)
 {
     return QStringLiteral("%1/%2").arg(done).arg(total);
 }
-
-// One DOV request with its answer buffer.
-struct DovExchange
-{
-    DOV::CCmd cmd;
-    DOV::CParse parse;
-    int ret = 0;
-    int received = 0;
-
-    DovExchange(const unsigned char (&command)[4], size_t capacity, size_t answerSize,
-                const unsigned char *payload = nullptr, size_t payloadLen = 0)
-        : cmd(capacity), parse(cmd, answerSize)
-    {
-        cmd.GenerateCmd(command[0], command[1], command[2], command[3]);
-        if (payload && payloadLen)
-            cmd.SetCmdData(payload, payloadLen);
-        cmd.SetCmdLength();
-        cmd.SetCmdCRC();
-    }
-
-    int run(const wifiusb::Target &t)
-    {
-        ret = USBSendRecvData(t.vid, t.pid, t.port, cmd.m_pBuffer, int(cmd.m_nLength), parse.m_pRecvBuf,
-                              int(parse.m_nSize), &received);
-        return ret;
-    }
-
-    // The data part of a good answer.
-    bool data(unsigned char *&out, size_t &len)
-    {
-        return ret == USB_OK && parse.CheckResult(size_t(received)) && parse.GetData(out, len);
-    }
-};
 
 bool usbTarget(const stPrinterInfo &printer, wifiusb::Target &t, Outcome &refusal)
 {
@@ -286,7 +254,7 @@ bool isOnEthernetLx(const Target &t)
 {
     const unsigned char payload[wifi::c_iEthernetPayloadSize] = {wifi::c_ucIfaceEthernet};
     DovExchange ex(wifi::c_szDovNetStatus, c_iDovLargeBuffer, c_iDovLargeBuffer, payload, sizeof(payload));
-    if (ex.run(t) != USB_OK) {
+    if (ex.run(t.vid, t.pid, t.port) != USB_OK) {
         WIFI_LOG("Vovevi GetNetWorkCMode send and recv failed, ret = %d", ex.ret);
         return false;
     }
@@ -340,7 +308,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
     WIFI_LOG("start scan wifi");
     {
         DovExchange start(wifi::c_szDovScanStart, c_iDovSmallBuffer, c_iDovSmallBuffer);
-        start.run(t);
+        start.run(t.vid, t.pid, t.port);
         WIFI_LOG("start wifi ret:%d", start.ret);
         if (start.ret != USB_OK) {
             WIFI_LOG("Failed to get WIFI info, ret= %d\n", start.ret);
@@ -355,7 +323,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
         zorvex::sleepMs(c_iScanDelayMs);
         WIFI_LOG("scan wifi progress[%d]", i);
         DovExchange state(wifi::c_szDovScanState, c_iDovSmallBuffer, c_iDovSmallBuffer);
-        state.run(t);
+        state.run(t.vid, t.pid, t.port);
         WIFI_LOG("scan wifi progress[%d] ret:%d", i, state.ret);
         unsigned char *data = nullptr;
         size_t len = 0;
@@ -372,8 +340,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
     WIFI_LOG("scan wifi finish");
     WIFI_LOG("get wifi data");
     DovExchange fetch(wifi::c_szDovScanResult, c_iDovSmallBuffer, wifi::c_iScanBufferSize);
-    fetch.ret = USBSendRecvData_LXWIFI(t.vid, t.pid, t.port, fetch.cmd.m_pBuffer, int(fetch.cmd.m_nLength),
-                                       fetch.parse.m_pRecvBuf, int(fetch.parse.m_nSize), &fetch.received);
+    fetch.runMultiBlock(t.vid, t.pid, t.port);
     WIFI_LOG("ret:%d, recv:%d", fetch.ret, fetch.received);
     if (fetch.ret != USB_OK || fetch.received < c_iMinScanAnswer) {
         WIFI_LOG("Failed to get WIFI info, hr= %d\n", fetch.ret);
@@ -472,7 +439,7 @@ WifiJoinResult joinLx(const Target &t, const WifiInfo &network, const QString &p
     }
     DovExchange config(wifi::c_szDovSetWifi, c_iDovLargeBuffer, c_iDovLargeBuffer,
                        reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()));
-    config.run(t);
+    config.run(t.vid, t.pid, t.port);
     if (cancelRequested()) {
         static_cast<Outcome &>(r) = cancelled(text(c_szCancelledWhileJoining));
         return r;
@@ -490,7 +457,7 @@ WifiJoinResult joinLx(const Target &t, const WifiInfo &network, const QString &p
         WIFI_LOG("check connect progress[%d]", i);
         DovExchange poll(wifi::c_szDovNetStatus, c_iDovSmallBuffer, c_iDovSmallBuffer, wifiPayload,
                          sizeof(wifiPayload));
-        poll.run(t);
+        poll.run(t.vid, t.pid, t.port);
         WIFI_LOG("check connect progress[%d] ret:%d", i, poll.ret);
         unsigned char *data = nullptr;
         size_t len = 0;

@@ -1,4 +1,5 @@
 #include "device/dov.h"
+#include "device/dovexchange.h"
 #include "flows/netsecproto.h"
 #include "sim/frames.h"
 
@@ -49,9 +50,9 @@ private slots:
     {
         QTest::addColumn<QByteArray>("frame");
         QTest::addColumn<QByteArray>("commandAndPayload"); // bytes 21-24 and 28
-        DOV::CCmd read(netsec::c_iFrameCapacity);
-        QVERIFY(netsec::buildReadCmd(read));
-        QTest::newRow("read") << QByteArray(reinterpret_cast<const char *>(read.m_pBuffer), int(read.m_nLength))
+        const DovExchange read(netsec::c_szReadCmd, netsec::c_iFrameCapacity, netsec::c_iAnswerSize,
+                               netsec::c_ucReadPayload, sizeof(netsec::c_ucReadPayload));
+        QTest::newRow("read") << QByteArray(reinterpret_cast<const char *>(read.cmd.m_pBuffer), int(read.cmd.m_nLength))
                               << hex("05 00 0B 01 00");
         QTest::newRow("switch on") << netsec::buildWriteFrame(true) << hex("05 00 0B 02 01");
         QTest::newRow("switch off") << netsec::buildWriteFrame(false) << hex("05 00 0B 02 00");
