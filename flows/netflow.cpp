@@ -102,7 +102,7 @@ void usbIds(const stPrinterInfo &printer, int &vid, int &pid)
 int legacyConnectMode(int vid, int pid, const QString &port)
 {
     const Net::Answer answer = Net::exchangeConnectionType(vid, pid, port);
-    if (answer.code != USB_OK || answer.bytes.size() <= c_iShortAnswer)
+    if (!answer.usable())
         return -1;
     stIPInfo connection;
     if (!Net::ParseRecvData(reinterpret_cast<const unsigned char *>(answer.bytes.constData()), answer.bytes.size(),
@@ -388,6 +388,11 @@ NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress
 } // namespace flow
 
 namespace Net {
+
+bool Answer::usable() const
+{
+    return code == USB_OK && bytes.size() > c_iShortAnswer;
+}
 
 Answer exchangeConnectionType(int vid, int pid, const QString &port)
 {

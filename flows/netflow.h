@@ -137,8 +137,11 @@ namespace Net {
 // Legacy connection-type query: the transport code (0 success) and the answer bytes received.
 struct Answer
 {
-    int code = 0;
+    int code = 0; // the USB exchange's result (enLibUSBError)
     QByteArray bytes;
+
+    // The exchange succeeded and the answer carries more than a header.
+    bool usable() const;
 };
 Answer exchangeConnectionType(int vid, int pid, const QString &port);
 

@@ -213,7 +213,7 @@ bool NetForm::SetSheetInfo(stIPInfo info)
     return ok;
 }
 
-void NetForm::showErrorMsg(enLibUSBError code)
+void NetForm::showErrorMsg(int code)
 {
     ShowMessageBoxOk(utf8(msg::transportErrorText(code)));
 }
@@ -225,7 +225,7 @@ bool NetForm::CheckPrinterIPStatusUSB(int vid, int pid, QString port, unsigned c
     std::memset(out, 0, size_t(outSize));
     std::memcpy(out, answer.bytes.constData(), size_t(len));
     *outLen = len;
-    return answer.code == USB_OK && answer.bytes.size() > 7;
+    return answer.usable();
 }
 
 bool NetForm::ParseRecvData(unsigned char *raw, int rawLen, stIPInfo *info)

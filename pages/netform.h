@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/baseform.h"
-#include "device/UtilLibusb.h"
 #include "flows/netflow.h"
 
 class QComboBox;
@@ -43,7 +42,8 @@ public:
     bool SetIPToEdit(QString address, QLineEdit **edits);
     bool GetSheetInfo(stIPInfo &info);
     bool SetSheetInfo(stIPInfo info);
-    void showErrorMsg(enLibUSBError code);
+    // Fixed name. Shows the transport message of a USB exchange result (flows report these themselves).
+    void showErrorMsg(int code);
 
     // Interface (0 Ethernet, 1 Wi-Fi, -1 unknown) last found, and the device URI of the printer it was found on.
     // A write to any other printer asks that printer first.

@@ -72,7 +72,7 @@ void NetSecurityForm::OnComboBoxDeviceChanged(int index)
     m_pComboBoxNetSec->setCurrentIndex(-1);
 }
 
-void NetSecurityForm::showErrorMsg(enLibUSBError code)
+void NetSecurityForm::showErrorMsg(int code)
 {
     ShowMessageBoxOk(QString::fromUtf8(msg::transportErrorText(code)));
 }

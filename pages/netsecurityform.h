@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/baseform.h"
-#include "device/UtilLibusb.h"
 #include "flows/netsecflow.h"
 
 class QLabel;
@@ -25,7 +24,8 @@ public:
     // Builds the write frame for sec into out (size bytes) and stores its length. Returns 1 when the
     // protection is being switched off, 0 when switched on, -1 when the frame could not be built or does not fit.
     int GenCmd_SetNetSec(stNetSec sec, unsigned char *out, int *outLen, int size);
-    void showErrorMsg(enLibUSBError code);
+    // Fixed name. Shows the transport message of a USB exchange result (flows report these themselves).
+    void showErrorMsg(int code);
 
     // Shows the outcome of a read: the state in the combo box, or the failure's message (combo box unchanged).
     void ShowReadResult(const flow::NetSecReadResult &result);

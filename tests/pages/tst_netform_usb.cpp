@@ -741,7 +741,7 @@ private slots:
         QFETCH(QString, text);
         Page page;
         testsupport::MessageBoxAnswerer answerer;
-        page.showErrorMsg(static_cast<enLibUSBError>(code));
+        page.showErrorMsg(code);
         QCOMPARE(answerer.texts(), QStringList{text});
         QCOMPARE(answerer.seen().first().buttons, QStringList{c_ok});
     }
