@@ -5,7 +5,7 @@
 #include "core/paths.h"
 #include "core/safefile.h"
 #include "core/userdata.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 
 #include <QFile>
 

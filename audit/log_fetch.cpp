@@ -5,7 +5,7 @@
 #include "core/models.h"
 #include "core/paths.h"
 #include "device/UtilLibusb.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "device/dov.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "core/clock.h"
 #include "core/messages.h"
 #include "device/UtilLibusb_p.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "device/dov.h"
 
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "device/dov.h"
 
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 
 #include <zlib.h>
 

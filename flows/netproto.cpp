@@ -1,7 +1,7 @@
 #include "flows/netproto.h"
 
 #include "core/netutil.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "device/dov.h"
 
 #include <QStringList>

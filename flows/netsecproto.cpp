@@ -1,7 +1,7 @@
 #include "flows/netsecproto.h"
 
 #include "core/messages.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "device/dov.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "core/messages.h"
 #include "core/models.h"
 #include "device/UtilLibusb.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "device/dov.h"
 #include "device/dovexchange.h"
 #include "flows/codes.h"

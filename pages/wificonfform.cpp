@@ -1,7 +1,7 @@
 #include "pages/wificonfform.h"
 
 #include "core/waitingbox.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "flows/wififlow.h"
 
 #include <QComboBox>

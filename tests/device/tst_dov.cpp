@@ -1,4 +1,4 @@
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "device/dov.h"
 #include "tests/support/testprefix.h"
 

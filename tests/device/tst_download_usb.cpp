@@ -3,7 +3,7 @@
 #include "sim/testbed.h"
 
 #include "device/UtilLibusb.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "tests/support/testprefix.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 
 #include "device/UtilLibusb.h"
 #include "device/UtilLibusb_p.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "tests/support/testprefix.h"
 
 #include <QtTest>

@@ -10,7 +10,7 @@
 #include "core/models.h"
 #include "core/paths.h"
 #include "device/UtilLibusb.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "flows/logflow.h"
 #include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"

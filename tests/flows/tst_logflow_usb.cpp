@@ -8,7 +8,7 @@
 #include "audit/audit_log.h"
 #include "audit/log_fetch.h"
 #include "core/paths.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "flows/logexport.h"
 #include "flows/logflow.h"
 #include "tests/support/fakeclock.h"

@@ -5,7 +5,7 @@
 #include "sim/commands.h"
 #include "sim/testbed.h"
 
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "flows/netflow.h"
 #include "tests/support/printers.h"
 #include "tests/support/testprefix.h"

@@ -1,4 +1,4 @@
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "flows/netproto.h"
 #include "tests/support/testprefix.h"
 

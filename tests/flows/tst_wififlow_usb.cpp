@@ -10,7 +10,7 @@
 #include "core/paths.h"
 #include "device/UtilLibusb.h"
 #include "device/UtilLibusb_p.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "flows/wififlow.h"
 #include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"

@@ -5,7 +5,7 @@
 #include "sim/cmd_wifi.h"
 #include "sim/testbed.h"
 
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "core/waitingbox.h"
 #include "pages/wificonfform.h"
 #include "tests/support/printers.h"

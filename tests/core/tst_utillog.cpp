@@ -1,5 +1,5 @@
 #include "core/paths.h"
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 #include "tests/support/testprefix.h"
 
 #include <QtTest>

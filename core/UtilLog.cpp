@@ -1,4 +1,4 @@
-#include "device/UtilLog.h"
+#include "core/UtilLog.h"
 
 #include "core/paths.h"
 #include "core/safefile.h"
