@@ -1,0 +1,65 @@
+# Run with cmake -P: every #include "<folder>/..." in a product folder crosses only an edge the layers allow
+# (the table below). First a planted tree with one allowed and one forbidden include of each kind proves that
+# the check finds what it should; then the source tree must have no forbidden include.
+cmake_minimum_required(VERSION 3.16)
+
+# The folders whose headers each product folder may include, besides its own.
+set(_folders core core/ui device audit watermark userid flows pages cli app)
+set(_may_core "")
+set(_may_core/ui core)
+set(_may_device core)
+set(_may_audit core device)
+set(_may_watermark core)
+set(_may_userid core)
+set(_may_flows core device audit watermark userid)
+set(_may_pages core core/ui flows)
+set(_may_cli core flows)
+set(_may_app core core/ui pages)
+
+# Sets out to the forbidden includes below root, one "file: header" each.
+function(zorvex_forbidden_includes root out)
+    set(_found "")
+    foreach(_folder ${_folders})
+        file(GLOB _files "${root}/${_folder}/*.cpp" "${root}/${_folder}/*.h")
+        foreach(_file ${_files})
+            file(STRINGS "${_file}" _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/")
+            foreach(_line ${_lines})
+                string(REGEX MATCH "\"([^\"]+)\"" _m "${_line}")
+                set(_header "${CMAKE_MATCH_1}")
+                if(_header MATCHES "^core/ui/")
+                    set(_target core/ui)
+                else()
+                    string(REGEX MATCH "^[^/]+" _target "${_header}")
+                endif()
+                if(NOT _target STREQUAL _folder AND NOT _target IN_LIST _may_${_folder})
+                    file(RELATIVE_PATH _rel "${root}" "${_file}")
+                    list(APPEND _found "${_rel}: ${_header}")
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+    set(${out} "${_found}" PARENT_SCOPE)
+endfunction()
+
+# The planted tree: a page, the command-line tool, a flow and core, each with a header it may and one it may
+# not include.
+set(_plant "${CMAKE_CURRENT_BINARY_DIR}/layers-plant")
+file(REMOVE_RECURSE "${_plant}")
+file(WRITE "${_plant}/pages/a.cpp" "#include \"pages/a.h\"\n#include \"flows/f.h\"\n#include \"core/ui/b.h\"\n  #  include \"device/UtilLibusb.h\"\n")
+file(WRITE "${_plant}/cli/a.cpp" "#include \"flows/f.h\"\n#include \"core/ui/waitingbox.h\"\n#include <QString>\n")
+file(WRITE "${_plant}/flows/a.h" "#include \"device/dov.h\"\n#include \"pages/netform.h\"\n")
+file(WRITE "${_plant}/core/a.cpp" "#include \"core/paths.h\"\n#include \"core/ui/baseform.h\"\n#include \"a.moc\"\n")
+zorvex_forbidden_includes("${_plant}" _planted)
+file(REMOVE_RECURSE "${_plant}")
+set(_expected "cli/a.cpp: core/ui/waitingbox.h" "core/a.cpp: core/ui/baseform.h" "flows/a.h: pages/netform.h"
+              "pages/a.cpp: device/UtilLibusb.h")
+list(SORT _planted)
+if(NOT _planted STREQUAL _expected)
+    message(FATAL_ERROR "the check itself is wrong: found in the planted tree\n  ${_planted}\nexpected\n  ${_expected}")
+endif()
+
+zorvex_forbidden_includes("${CMAKE_CURRENT_LIST_DIR}/../.." _forbidden)
+if(_forbidden)
+    list(JOIN _forbidden "\n  " _text)
+    message(FATAL_ERROR "includes across a forbidden edge:\n  ${_text}")
+endif()
