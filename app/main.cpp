@@ -2,7 +2,7 @@
 #include "app/widget.h"
 #include "audit/log_fetch.h"
 #include "core/stopsignals.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 
 #include <QApplication>
 #include <QFont>

@@ -2,7 +2,7 @@
 
 #include "app/widget.h"
 #include "core/clock.h"
-#include "core/messagebox.h"
+#include "core/ui/messagebox.h"
 #include "core/messages.h"
 
 #include <QCommandLineParser>

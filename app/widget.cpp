@@ -1,9 +1,9 @@
 #include "app/widget.h"
 
 #include "app/homeform.h"
-#include "core/baseform.h"
+#include "core/ui/baseform.h"
 #include "core/messages.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "pages/alignmentform.h"
 #include "pages/auditform.h"
 #include "pages/cleanform.h"

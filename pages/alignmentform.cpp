@@ -1,6 +1,6 @@
 #include "pages/alignmentform.h"
 
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "flows/maintflow.h"
 
 #include <QLabel>

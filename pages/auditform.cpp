@@ -1,7 +1,7 @@
 #include "pages/auditform.h"
 
 #include "core/messages.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "flows/logexport.h"
 #include "flows/logflow.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/baseform.h"
+#include "core/ui/baseform.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/baseform.h"
+#include "core/ui/baseform.h"
 #include "flows/netflow.h"
 
 class QComboBox;
@@ -24,14 +24,16 @@ public:
 
     void InitForm() override;
 
-    // Single exchanges and message builders, forwarding to the flow layer. Buffers are the caller's, with their
-    // capacity. None of them shows a message.
+    // Fixed names. Single exchanges and message builders, forwarding to the flow layer (flows/netflow.h), which
+    // the page's actions call instead. Buffers are the caller's, with their capacity. None of them shows a
+    // message.
     bool CheckPrinterIPStatusUSB(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen);
     bool ParseRecvData(unsigned char *raw, int rawLen, stIPInfo *info);
     bool WriteSendData(stIPInfo info, unsigned char *out, int outSize, int *outLen);
 
-    // LX: sets info->iConnectMode (0 when the query failed) and remembers the mode for this printer only when
-    // the printer answered 1 or 2. True only when the transport failed.
+    // Fixed names, forwarding like those above. LX: sets info->iConnectMode (0 when the query failed) and
+    // remembers the mode for this printer only when the printer answered 1 or 2. True only when the transport
+    // failed.
     bool GetNetWorkCMode_LX(int vid, int pid, QString port, stIPInfo *info);
     bool CheckPrinterIPStatusUSB_LX(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen);
     bool ParseRecvData_NetInfo_LX(unsigned char *data, int len, stIPInfo *info);

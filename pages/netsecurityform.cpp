@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "core/models.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/baseform.h"
+#include "core/ui/baseform.h"
 #include "flows/netsecflow.h"
 
 class QLabel;
@@ -18,11 +18,13 @@ public:
 
     void InitForm() override;
 
+    // Fixed name. Parses a read answer's data (netsec::parseState, which the read flow calls).
     bool ParseRecvData_NetSec(unsigned char *data, int len, stNetSec *sec);
     void SetSheetInfo(stNetSec sec);
     bool GetSheetInfo(stNetSec *sec);
-    // Builds the write frame for sec into out (size bytes) and stores its length. Returns 1 when the
-    // protection is being switched off, 0 when switched on, -1 when the frame could not be built or does not fit.
+    // Fixed name. Builds the write frame (netsec::buildWriteFrame, which the write flow calls) for sec into out (size
+    // bytes) and stores its length. Returns 1 when the protection is being switched off, 0 when switched on, -1 when
+    // the frame could not be built or does not fit.
     int GenCmd_SetNetSec(stNetSec sec, unsigned char *out, int *outLen, int size);
     // Fixed name. Shows the transport message of a USB exchange result (flows report these themselves).
     void showErrorMsg(int code);

@@ -2,7 +2,7 @@
 
 #include "core/messages.h"
 #include "core/printable.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "pages/watermarkpreview.h"
 
 #include <QComboBox>

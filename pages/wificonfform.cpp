@@ -1,6 +1,6 @@
 #include "pages/wificonfform.h"
 
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "core/UtilLog.h"
 #include "flows/wififlow.h"
 

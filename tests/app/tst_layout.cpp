@@ -4,9 +4,9 @@
 // layout-screenshots/ of the working directory, to look at when a check fails.
 #include "app/startup.h"
 #include "app/widget.h"
-#include "core/baseform.h"
 #include "core/messages.h"
-#include "core/waitingbox.h"
+#include "core/ui/baseform.h"
+#include "core/ui/waitingbox.h"
 #include "pages/alignmentform.h"
 #include "tests/support/testprefix.h"
 

@@ -7,7 +7,7 @@
 #include "sim/testbed.h"
 
 #include "app/widget.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"

@@ -8,7 +8,7 @@
 #include "audit/audit_log.h"
 #include "core/clock.h"
 #include "core/paths.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "pages/auditform.h"
 #include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"

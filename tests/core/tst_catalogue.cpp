@@ -1,4 +1,4 @@
-#include "core/baseform.h"
+#include "core/ui/baseform.h"
 #include "core/models.h"
 
 #include <QtTest>

@@ -1,6 +1,6 @@
 // The waiting box that pages show while a flow runs on a worker.
 #include "core/clock.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/stallmeter.h"
 

@@ -9,7 +9,7 @@
 #include "sim/testbed.h"
 
 #include "pages/netform.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "flows/wififlow.h"
 #include "pages/wificonfform.h"
 #include "tests/support/printers.h"

@@ -10,7 +10,7 @@
 #include "sim/testbed.h"
 
 #include "core/paths.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "pages/auditform.h"
 #include "pages/cleanform.h"
 #include "pages/netform.h"

@@ -6,7 +6,7 @@
 #include "sim/commands.h"
 #include "sim/testbed.h"
 
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "pages/netform.h"
 #include "tests/support/printers.h"
 #include "tests/support/msgboxhelper.h"

@@ -6,7 +6,7 @@
 #include "sim/testbed.h"
 
 #include "core/UtilLog.h"
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 #include "pages/wificonfform.h"
 #include "tests/support/printers.h"
 #include "tests/support/fakeclock.h"

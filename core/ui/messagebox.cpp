@@ -1,4 +1,4 @@
-#include "core/messagebox.h"
+#include "core/ui/messagebox.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "core/baseform.h"
+#include "core/ui/baseform.h"
 
-#include "core/messagebox.h"
+#include "core/ui/messagebox.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/netutil.h"
@@ -39,12 +39,13 @@ protected:
         QStyleOptionComboBox option;
         initStyleOption(&option);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect field =
-            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).adjusted(2, 0, -1, 0);
+        const QRect field = style()
+                                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this)
+                                .adjusted(2, 0, -1, 0);
         painter.setPen(palette().color(QPalette::PlaceholderText));
-        painter.drawText(field, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(QString::fromUtf8(msg::c_szNoPrinterInstalled), Qt::ElideRight,
-                                                  field.width()));
+        painter.drawText(
+            field, Qt::AlignLeft | Qt::AlignVCenter,
+            fontMetrics().elidedText(QString::fromUtf8(msg::c_szNoPrinterInstalled), Qt::ElideRight, field.width()));
     }
 
     bool event(QEvent *event) override

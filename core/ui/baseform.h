@@ -25,8 +25,7 @@ public:
 
     static bool IsIPValid(QString text);
     // Fixed name. The UDP exchange (zorvex::udpSendRecv, which the flows call).
-    static int UDPSendRecvData(QString ip, unsigned char *data, int len, unsigned char *buf, int size,
-                               int *recvLen);
+    static int UDPSendRecvData(QString ip, unsigned char *data, int len, unsigned char *buf, int size, int *recvLen);
 
     static int ShowMessageBoxOk(QString text);
     static int ShowMessageBoxOkCancel(QString text);

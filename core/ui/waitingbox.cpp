@@ -1,4 +1,4 @@
-#include "core/waitingbox.h"
+#include "core/ui/waitingbox.h"
 
 #include "core/clock.h"
 #include "core/messages.h"
