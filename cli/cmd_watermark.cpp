@@ -12,9 +12,6 @@ namespace cli {
 
 namespace {
 
-// Text sizes the watermark page offers.
-constexpr int c_iMinSize = 1;
-constexpr int c_iMaxSize = 288;
 // Default width of a preview picture (pixels); the height keeps the page's proportions.
 constexpr int c_iPreviewWidth = 596;
 constexpr int c_iMinPreviewWidth = 16;
@@ -54,9 +51,11 @@ bool sizeOption(Context &ctx, int &size, Reply &error)
         return true;
     bool ok = false;
     size = ctx.parser.value(QStringLiteral("size")).toInt(&ok);
-    if (ok && size >= c_iMinSize && size <= c_iMaxSize)
+    if (ok && size >= flow::c_iWatermarkSizeMin && size <= flow::c_iWatermarkSizeMax)
         return true;
-    error = usageError(QStringLiteral("--size must be a number from %1 to %2").arg(c_iMinSize).arg(c_iMaxSize));
+    error = usageError(QStringLiteral("--size must be a number from %1 to %2")
+                           .arg(flow::c_iWatermarkSizeMin)
+                           .arg(flow::c_iWatermarkSizeMax));
     return false;
 }
 
@@ -80,8 +79,7 @@ Reply list(Context &ctx)
 
 Reply add(Context &ctx)
 {
-    Water::stWatermarkInfo d;
-    Water::GetInitInfo(d);
+    Water::stWatermarkInfo d = flow::watermarkNewDefinition();
     d.name = ctx.parser.value(QStringLiteral("name"));
     d.text = ctx.parser.value(QStringLiteral("text"));
     Reply error;
@@ -194,9 +192,10 @@ Reply preview(Context &ctx)
     return r;
 }
 
-const QCommandLineOption c_optSize(QStringLiteral("size"),
-                                   QStringLiteral("Text size, %1 to %2.").arg(c_iMinSize).arg(c_iMaxSize),
-                                   QStringLiteral("SIZE"));
+const QCommandLineOption
+    c_optSize(QStringLiteral("size"),
+              QStringLiteral("Text size, %1 to %2.").arg(flow::c_iWatermarkSizeMin).arg(flow::c_iWatermarkSizeMax),
+              QStringLiteral("SIZE"));
 
 } // namespace
 

@@ -31,6 +31,10 @@ inline constexpr const char *c_szWatermarkControlText = "水印名称和内容�
 inline constexpr const char *c_szWatermarkControlFont = "字体文件路径不能包含换行等控制字符！";
 inline constexpr const char *c_szWatermarkNotFound = "该水印方案不存在，请刷新列表后重试！";
 
+// The text sizes a definition is given (the page's size field, the tool's --size).
+inline constexpr int c_iWatermarkSizeMin = 1;
+inline constexpr int c_iWatermarkSizeMax = 288;
+
 // The page the preview is rendered on, in pixels (an A4 page's proportions).
 inline constexpr unsigned c_uWatermarkPageWidth = 4768;
 inline constexpr unsigned c_uWatermarkPageHeight = 6824;

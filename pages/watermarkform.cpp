@@ -27,8 +27,6 @@ const char c_szSelectWatermark[] = "请选择一个水印进行操作！";
 
 constexpr int c_iNameMaxLength = 16;
 constexpr int c_iTextMaxLength = 32;
-constexpr int c_iSizeMin = 1;
-constexpr int c_iSizeMax = 288;
 constexpr int c_iSizeInitial = 72;
 
 QString text(const char *utf8)
@@ -88,7 +86,7 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     m_pLabelSize = makeCaption("大小：", 180);
     m_pSpinBoxSize = new QSpinBox(this);
     m_pSpinBoxSize->setObjectName(QStringLiteral("spinBoxSize"));
-    m_pSpinBoxSize->setRange(c_iSizeMin, c_iSizeMax);
+    m_pSpinBoxSize->setRange(flow::c_iWatermarkSizeMin, flow::c_iWatermarkSizeMax);
     m_pSpinBoxSize->setSingleStep(1);
     m_pSpinBoxSize->setValue(c_iSizeInitial);
     m_pSpinBoxSize->resize(150, 20);
