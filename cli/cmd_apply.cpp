@@ -407,7 +407,7 @@ Water::stWatermarkInfo wantedDefinition(const QString &name, const QJsonObject &
     if (stored) {
         d = *stored;
     } else {
-        Water::GetInitInfo(d);
+        d = flow::watermarkNewDefinition();
         d.name = name;
     }
     for (const char *key : c_szWatermarkStrings) {

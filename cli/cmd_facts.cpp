@@ -22,7 +22,7 @@ namespace {
 // printer whose model has no known USB IDs).
 QJsonValue reachable(const stPrinterInfo &printer)
 {
-    if (printer.ConnectType == 1) {
+    if (isUsbPrinter(printer)) {
         int vid = 0;
         int pid = 0;
         if (!zorvex::findPrinterVidPid(printer.Port, vid, pid))
@@ -52,7 +52,7 @@ Reply facts(Context &ctx)
         array.append(QJsonObject{
             {QStringLiteral("name"), p.Name},
             {QStringLiteral("model"), p.Model},
-            {QStringLiteral("connection"), p.ConnectType == 1 ? QStringLiteral("usb") : QStringLiteral("network")},
+            {QStringLiteral("connection"), isUsbPrinter(p) ? QStringLiteral("usb") : QStringLiteral("network")},
             {QStringLiteral("port"), p.Port},
             {QStringLiteral("features"), QJsonArray::fromStringList(supportedFeatures(p))},
             {QStringLiteral("reachable"), there}});
