@@ -1,8 +1,8 @@
 #include "app/startup.h"
 #include "app/widget.h"
-#include "audit/log_fetch.h"
 #include "core/stopsignals.h"
 #include "core/ui/waitingbox.h"
+#include "pages/auditform.h"
 
 #include <QApplication>
 #include <QFont>
@@ -51,8 +51,7 @@ int main(int argc, char *argv[])
             },
             Qt::QueuedConnection);
     });
-    // What an earlier run could not remove (it was killed, or the machine stopped) goes after a day.
-    audit::removeStalePrivateDirs(audit::fetchDirBases());
+    AuditForm::RemoveStaleFetchDirs();
 
     int exitCode = 0;
     {

@@ -1,6 +1,6 @@
 #include "cli/app.h"
 #include "cli/console.h"
-#include "audit/log_fetch.h"
+#include "flows/logflow.h"
 
 #include <QCoreApplication>
 
@@ -13,7 +13,6 @@ int main(int argc, char *argv[])
     std::setlocale(LC_ALL, "");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(ZORVEX_VERSION));
-    // What an earlier run could not remove (it was killed, or the machine stopped) goes after a day.
-    audit::removeStalePrivateDirs(audit::fetchDirBases());
+    flow::removeStaleFetchDirs();
     return cli::run(QCoreApplication::arguments(), console);
 }

@@ -237,6 +237,11 @@ Outcome checkLogPrinter(const stPrinterInfo &printer)
     return succeeded();
 }
 
+void removeStaleFetchDirs()
+{
+    audit::removeStalePrivateDirs(audit::fetchDirBases());
+}
+
 LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress, const Cancel &cancel)
 {
     LogFetchResult result;

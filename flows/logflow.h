@@ -76,6 +76,10 @@ Outcome checkLogPrinter(const stPrinterInfo &printer);
 LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress = Progress(),
                          const Cancel &cancel = {});
 
+// Removes the fetch directories a run of this user could not remove (it was killed, or the machine stopped) once
+// nothing in them changed for a day. The window and the command-line tool call it as they start.
+void removeStaleFetchDirs();
+
 // One page of a kind, newest record first, with the texts the printer-log page shows.
 struct LogPage
 {

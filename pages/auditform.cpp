@@ -38,6 +38,11 @@ const char *const c_szJsonFilter = "JSON 文件 (*.json)";
 
 } // namespace
 
+void AuditForm::RemoveStaleFetchDirs()
+{
+    flow::removeStaleFetchDirs();
+}
+
 AuditForm::AuditForm(QWidget *parent) : BaseForm(parent), m_pShownPage(std::make_unique<flow::LogPage>())
 {
     m_pLabelTitle->setText(QStringLiteral("打印机日志"));

@@ -39,6 +39,10 @@ public:
     explicit AuditForm(QWidget *parent = nullptr);
     ~AuditForm() override;
 
+    // Removes the fetch directories an earlier run of this user could not remove (it was killed, or the machine
+    // stopped) once nothing in them changed for a day. The window program calls it as it starts.
+    static void RemoveStaleFetchDirs();
+
     void InitForm() override;
 
     // Forgets the printer whose records are shown: the page then shows no records until the next fetch.
