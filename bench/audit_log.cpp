@@ -9,6 +9,7 @@
 // first); the fastest round of each counts. CPU seconds of this thread and wall-clock time are both shown (the
 // machine may be shared; the commit's disk flush shows in wall-clock time only).
 #include "audit/audit_log.h"
+#include "bench/memchr_rows.h"
 #include "core/paths.h"
 #include "tests/support/testprefix.h"
 
@@ -76,22 +77,7 @@ bool floorAppend(const std::string &dbPath, const std::string &logPath)
               sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
     // Statement parameter of each key '0'-'8'.
     static const int column[9] = {1, 2, 3, 7, 8, 9, 4, 5, 6};
-    const char *p = text.constData();
-    const char *const end = p + text.size();
-    while (ok && p < end) {
-        const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        if (!eol)
-            eol = end;
-        for (const char *q = p; (q = static_cast<const char *>(std::memchr(q, '[', size_t(eol - q))));) {
-            const char *value = q + 3;
-            const char *close = static_cast<const char *>(std::memchr(value, ']', size_t(eol - value)));
-            sqlite3_bind_text(stmt, column[q[1] - '0'], value, int(close - value), SQLITE_STATIC);
-            q = close + 1;
-        }
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
-        sqlite3_reset(stmt);
-        p = eol + 1;
-    }
+    ok = ok && insertRowsWithMemchr(stmt, column, text.constData(), size_t(text.size()));
     sqlite3_finalize(stmt);
     ok = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
     sqlite3_close(db);

@@ -8,6 +8,7 @@
 #include "audit/audit_log.h"
 #include "audit/log_fetch.h"
 #include "audit/lz5.h"
+#include "bench/memchr_rows.h"
 #include "core/paths.h"
 #include "device/UtilLibusb.h"
 #include "flows/logflow.h"
@@ -97,23 +98,7 @@ bool floorInsert(sqlite3 *db, const char *table, const char *create, const char 
                            nullptr) == SQLITE_OK &&
               sqlite3_prepare_v2(db, insert, -1, &stmt, nullptr) == SQLITE_OK &&
               sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const char *p = text;
-    const char *const end = text + size;
-    while (ok && p < end) {
-        const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        if (!eol)
-            eol = end;
-        for (const char *q = p; (q = static_cast<const char *>(std::memchr(q, '[', size_t(eol - q))));) {
-            const char *value = q + 3;
-            const char *close = static_cast<const char *>(std::memchr(value, ']', size_t(eol - value)));
-            const int key = q[1] == 'A' ? 10 : q[1] - '0';
-            sqlite3_bind_text(stmt, column[key], value, int(close - value), SQLITE_STATIC);
-            q = close + 1;
-        }
-        ok = sqlite3_step(stmt) == SQLITE_DONE;
-        sqlite3_reset(stmt);
-        p = eol + 1;
-    }
+    ok = ok && insertRowsWithMemchr(stmt, column, text, size);
     sqlite3_finalize(stmt);
     return sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
 }

@@ -1,16 +1,13 @@
 // The bash completion installed with the command-line tool offers every command, subcommand and option that the
 // tool's own help lists. (The printer names after --printer come from the tool: see the command-line session
 // test, which owns the demo prefix's printer list.)
+#include "tests/support/shellquote.h"
+
 #include <QtTest>
 
 namespace {
 
-QString shellQuoted(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
+using testsupport::shellQuoted;
 
 } // namespace
 

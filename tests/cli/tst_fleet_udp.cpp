@@ -3,9 +3,14 @@
 // against three machines (each its own tool build with its own prefix, so its own printer list), then the tool's
 // facts, read-backs and refusals of malformed states. The checks read what each step printed and what the
 // printers received.
+#include "tests/support/shellquote.h"
+
 #include <QtTest>
 
 namespace {
+
+using testsupport::shellQuoted;
+using testsupport::readAll;
 
 const char *const c_szHosts[] = {"alpha", "beta", "gamma"};
 
@@ -137,19 +142,6 @@ const QList<Refusal> &refusals()
          "printers.Store.colour"},
     };
     return list;
-}
-
-QString shellQuoted(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -6,10 +6,13 @@
 #include "flows/logflow.h"
 #include "sim/cmd_logs.h"
 #include "tests/support/logseed.h"
+#include "tests/support/shellquote.h"
 
 #include <QtTest>
 
 namespace {
+
+using testsupport::shellQuoted;
 
 // One call of the tool in the session.
 struct Call
@@ -404,13 +407,6 @@ const QList<Call> &humanCalls()
          "Password for"},
     };
     return calls;
-}
-
-QString shellQuoted(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 struct Result

@@ -2,24 +2,16 @@
 // tool would poll for about a minute) ended by --timeout, by Ctrl-C (SIGINT) and by SIGTERM, against the demo's
 // simulated printers. The exit status, the message on standard error or in the JSON object, and how soon after
 // the signal the tool ended.
+#include "tests/support/shellquote.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 namespace {
 
-QString shellQuoted(const QString &s)
-{
-    QString q = s;
-    q.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + q + QLatin1Char('\'');
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testsupport::shellQuoted;
+using testsupport::readAll;
 
 } // namespace
 
