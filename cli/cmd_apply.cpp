@@ -495,7 +495,7 @@ Section applyNetsec(const stPrinterInfo &printer, int want, bool check)
     Section s;
     const flow::NetSecReadResult current = flow::readNetSecurity(printer);
     if (!current.ok()) {
-        s.outcome = current;
+        s.outcome = current.outcome;
         return s;
     }
     const auto name = [](int state) {

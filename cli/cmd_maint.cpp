@@ -10,12 +10,12 @@ namespace {
 
 Reply clean(Context &ctx)
 {
-    return replyOf(flow::clean(ctx.printer, ctx.parser.isSet(QStringLiteral("repeat"))));
+    return replyOf(flow::clean(ctx.printer, ctx.parser.isSet(QStringLiteral("repeat"))).outcome);
 }
 
 Reply alignPrint(Context &ctx)
 {
-    return replyOf(flow::printAlignmentPage(ctx.printer));
+    return replyOf(flow::printAlignmentPage(ctx.printer).outcome);
 }
 
 Reply alignSet(Context &ctx)
@@ -29,7 +29,7 @@ Reply alignSet(Context &ctx)
             return usageError(QStringLiteral("\"%1\" is not a whole number").arg(ctx.args.at(i)));
         sent.append(values[size_t(i)]);
     }
-    Reply r = replyOf(flow::sendAlignmentValues(ctx.printer, values));
+    Reply r = replyOf(flow::sendAlignmentValues(ctx.printer, values).outcome);
     if (r.outcome.status == flow::Status::Invalid)
         r.detail =
             QStringLiteral("each value is from %1 to %2").arg(maint::c_iAlignmentMin).arg(maint::c_iAlignmentMax);

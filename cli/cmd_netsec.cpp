@@ -9,7 +9,7 @@ namespace {
 Reply show(Context &ctx)
 {
     const flow::NetSecReadResult result = flow::readNetSecurity(ctx.printer);
-    Reply r = replyOf(result);
+    Reply r = replyOf(result.outcome);
     if (result.ok()) {
         const QString state = result.sec.iNetSecStatus == 1 ? QStringLiteral("on") : QStringLiteral("off");
         r.data.insert(QStringLiteral("protection"), state);

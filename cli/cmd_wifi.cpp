@@ -24,11 +24,11 @@ QJsonObject networkObject(const WifiInfo &n)
 Reply scan(Context &ctx)
 {
     const flow::WifiScanResult result = flow::wifiScan(ctx.printer, ctx.progress(QStringLiteral("搜索WIFI中  ......")));
-    Reply r = replyOf(result);
+    Reply r = replyOf(result.outcome);
     if (!result.listed) {
         // The GUI keeps the list it showed; here there is none to keep.
         if (result.ok())
-            r.outcome = flow::failed(result.message);
+            r.outcome = flow::failed(result.outcome.message);
         return r;
     }
     QJsonArray networks;
@@ -63,9 +63,9 @@ Reply join(Context &ctx)
     const flow::WifiScanResult found = flow::wifiScan(ctx.printer, ctx.progress(QStringLiteral("搜索WIFI中  ......")));
     ctx.endProgress();
     if (!found.listed) {
-        Reply r = replyOf(found);
+        Reply r = replyOf(found.outcome);
         if (found.ok())
-            r.outcome = flow::failed(found.message);
+            r.outcome = flow::failed(found.outcome.message);
         return r;
     }
     const WifiInfo *network = nullptr;
@@ -87,7 +87,7 @@ Reply join(Context &ctx)
 
     const flow::WifiJoinResult result =
         flow::wifiJoin(ctx.printer, *network, password, ctx.progress(QStringLiteral("连接WIFI中  ......")));
-    Reply r = replyOf(result);
+    Reply r = replyOf(result.outcome);
     r.data.insert(QStringLiteral("network"), networkObject(*network));
     return r;
 }

@@ -57,6 +57,8 @@ struct LogFetchResult
     // The records went into the lasting database. False when no database directory could be used, not even the
     // user's own: they then last until the program ends, and a successful fetch says so in its message.
     bool kept = true;
+
+    bool ok() const { return outcome.ok(); }
 };
 
 // Whether the printer can give its logs: connected by USB ("请选择通过USB连接的打印机进行操作！") and of the
@@ -99,6 +101,7 @@ struct LogPage
     QVariant oldestKey;
 
     qint64 pageCount(int perPage = c_nLogPageSize) const { return perPage > 0 ? (total + perPage - 1) / perPage : 0; }
+    bool ok() const { return outcome.ok(); }
 };
 
 // Counts the records of a kind and reads page pageIndex (0-based) of perPage rows: the rows the query of the
@@ -132,6 +135,8 @@ struct LogExportResult
 {
     Outcome outcome;
     qint64 records = 0; // records handed to the sink
+
+    bool ok() const { return outcome.ok(); }
 };
 
 // Hands every stored record of a kind to sink, oldest record number first, one at a time, without holding more

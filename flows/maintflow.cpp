@@ -24,13 +24,13 @@ MaintResult send(const stPrinterInfo &printer, const QByteArray &command, const 
     const zorvex::CancelScope scope(cancel, c_iMaintDeadlineMs);
     MaintResult result;
     if (cancelRequested()) {
-        static_cast<Outcome &>(result) = cancelled();
+        result.outcome = cancelled();
         return result;
     }
     result = sendOnce(printer, command, sentText);
     if (cancelRequested() && !result.command.isEmpty())
-        static_cast<Outcome &>(result) = cancelled(QString::fromUtf8(cancelText));
-    markTimeout(result);
+        result.outcome = cancelled(QString::fromUtf8(cancelText));
+    markTimeout(result.outcome);
     return result;
 }
 
@@ -47,26 +47,24 @@ MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, co
         int vid = 0;
         int pid = 0;
         if (!zorvex::findPrinterVidPid(printer.Port, vid, pid)) {
-            static_cast<Outcome &>(result) = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+            result.outcome = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
             return result;
         }
-        static_cast<Outcome &>(result) = checkUsbPrinterPresent(printer);
+        result.outcome = checkUsbPrinterPresent(printer);
         if (!result.ok())
             return result;
         result.command = command;
         const int code = USBSendRecvData(vid, pid, printer.Port, data, len, answer, sizeof(answer), &received);
-        static_cast<Outcome &>(result) = maint::usbCommandSent(code)
-                                             ? succeeded(QString::fromUtf8(sentText))
-                                             : transportFailed(maint::usbFailureText(code), code);
+        result.outcome = maint::usbCommandSent(code) ? succeeded(QString::fromUtf8(sentText))
+                                                     : transportFailed(maint::usbFailureText(code), code);
         return result;
     }
 
     result.command = command;
     const int code = zorvex::udpSendRecv(printer.Port, data, len, answer, sizeof(answer), &received);
-    static_cast<Outcome &>(result) = maint::udpCommandSent(code, received)
-                                         ? succeeded(QString::fromUtf8(sentText))
-                                         : failed(maint::udpFailureText(code, received),
-                                                  code == 0 ? Code::NoAnswer : Code::Auto);
+    result.outcome = maint::udpCommandSent(code, received)
+                         ? succeeded(QString::fromUtf8(sentText))
+                         : failed(maint::udpFailureText(code, received), code == 0 ? Code::NoAnswer : Code::Auto);
     return result;
 }
 
@@ -87,10 +85,7 @@ MaintResult sendAlignmentValues(const stPrinterInfo &printer, const maint::Align
 {
     for (const int value : values) {
         if (value < maint::c_iAlignmentMin || value > maint::c_iAlignmentMax) {
-            MaintResult result;
-            result.status = Status::Invalid;
-            result.message = QString::fromUtf8(c_szAlignValueOutOfRange);
-            return result;
+            return MaintResult{{Status::Invalid, QString::fromUtf8(c_szAlignValueOutOfRange)}};
         }
     }
     return send(printer, maint::alignmentValuesCommand(values), c_szAlignValuesSent, cancel, c_szCancelledAfterWrite);

@@ -22,9 +22,12 @@ namespace flow {
 // Total deadline of a maintenance flow: one USB exchange, its write and its answer.
 constexpr int c_iMaintDeadlineMs = 63000;
 
-struct MaintResult : Outcome
+struct MaintResult
 {
-    QByteArray command; // the bytes sent (also when the exchange failed); empty when nothing was sent
+    Outcome outcome;
+    QByteArray command = {}; // the bytes sent (also when the exchange failed); empty when nothing was sent
+
+    bool ok() const { return outcome.ok(); }
 };
 
 // Cleaning job: the first cleaning of a printer, or, with repeat, the repeated cleaning. Which one is due is the

@@ -93,6 +93,8 @@ struct NetReadResult
     // The printer's connect mode when it was learnt (also when a later step failed), for NetConnectMode.
     int connectMode = -1;
     bool lx = false; // the printer was read with DOV frames
+
+    bool ok() const { return outcome.ok(); }
 };
 
 // Reads the printer's settings: legacy: the connection-type query, then the settings query for that interface;
@@ -119,6 +121,8 @@ struct NetWriteResult
     int connectMode = -1;                  // the interface written to (or learnt before the write failed); -1 unknown
     int invalidRow = 0;                    // Invalid: the row checkNetSettings found at fault (1..7)
     NetProblem problem = NetProblem::None; // Invalid: what checkNetSettings found
+
+    bool ok() const { return outcome.ok(); }
 };
 
 // Writes the settings to the interface the printer is on. Refusals as checkNetworkPrinter(write), then

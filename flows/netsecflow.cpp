@@ -55,23 +55,21 @@ NetSecReadResult readNetSecurity(const stPrinterInfo &printer, const Cancel &can
     NetSecReadResult result;
     int vid = 0;
     int pid = 0;
-    if (!lookUpUsbPrinter(printer, vid, pid, result))
+    if (!lookUpUsbPrinter(printer, vid, pid, result.outcome))
         return result;
     if (!zorvex::isK9LxProductId(pid)) {
-        static_cast<Outcome &>(result) = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+        result.outcome = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
         return result;
     }
-    static_cast<Outcome &>(result) = checkUsbPrinterPresent(printer);
+    result.outcome = checkUsbPrinterPresent(printer);
     if (!result.ok())
         return result;
     const zorvex::CancelScope scope(cancel, c_iNetSecDeadlineMs);
     if (!cancelRequested())
         result = readNetSecurityUsb(vid, pid, printer.Port);
-    if (cancelRequested()) {
-        result = NetSecReadResult();
-        static_cast<Outcome &>(result) = cancelled();
-    }
-    markTimeout(result);
+    if (cancelRequested())
+        result = NetSecReadResult{cancelled()};
+    markTimeout(result.outcome);
     return result;
 }
 
@@ -84,37 +82,37 @@ NetSecReadResult readNetSecurityUsb(int vid, int pid, const QString &port)
     const int code = ex.run(vid, pid, port);
     if (code != USB_OK || ex.received < netsec::c_iMinReadAnswer) {
         NETSEC_LOG(QStringLiteral("LIBUSB transfer failed !"));
-        static_cast<Outcome &>(result) = transportFailed(QString::fromUtf8(msg::transportErrorText(code)), code);
+        result.outcome = transportFailed(QString::fromUtf8(msg::transportErrorText(code)), code);
         return result;
     }
     ex.received = std::min(ex.received, netsec::c_iAnswerSize);
     if (!ex.checked()) {
         NETSEC_LOG(QStringLiteral("CheckResult failed: Invalid response data."));
-        static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_BAD_FRAME));
+        result.outcome = failed(netsec::readFailureText(netsec::READ_BAD_FRAME));
         return result;
     }
     unsigned char *data = nullptr;
     size_t dataLen = 0;
     if (!ex.parse.GetData(data, dataLen)) {
         NETSEC_LOG(QStringLiteral("Failed to get data from the response."));
-        static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_NO_DATA));
+        result.outcome = failed(netsec::readFailureText(netsec::READ_NO_DATA));
         return result;
     }
 
     stNetSec sec;
     if (!netsec::parseState(data, static_cast<int>(dataLen), &sec)) {
-        static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_NO_DATA));
+        result.outcome = failed(netsec::readFailureText(netsec::READ_NO_DATA));
         return result;
     }
     // A state other than on or off is the printer's own; shown as "off" it would invite switching a protection
     // that may well be on, so it is reported as a failed read.
     if (sec.iNetSecStatus == netsec::c_iStatusOther) {
         NETSEC_LOG(QStringLiteral("Unknown protection state %d."), int(data[0]));
-        static_cast<Outcome &>(result) = failed(netsec::readFailureText(netsec::READ_UNKNOWN, data[0]));
+        result.outcome = failed(netsec::readFailureText(netsec::READ_UNKNOWN, data[0]));
         return result;
     }
     result.sec = sec;
-    static_cast<Outcome &>(result) = succeeded();
+    result.outcome = succeeded();
     return result;
 }
 

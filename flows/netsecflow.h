@@ -19,9 +19,12 @@ namespace flow {
 // Total deadline of a read or a write: one USB exchange, its write and its answer.
 constexpr int c_iNetSecDeadlineMs = 63000;
 
-struct NetSecReadResult : Outcome
+struct NetSecReadResult
 {
-    stNetSec sec; // on success: iNetSecStatus 0 (off) or 1 (on)
+    Outcome outcome;
+    stNetSec sec = {}; // on success: iNetSecStatus 0 (off) or 1 (on)
+
+    bool ok() const { return outcome.ok(); }
 };
 
 // The refusals above, without an exchange; Ok for a printer that is served.

@@ -82,13 +82,6 @@ bool isLx(const stPrinterInfo &printer)
     return zorvex::isLxModel(printer.Model);
 }
 
-template <typename Result> Result withOutcome(const Outcome &o)
-{
-    Result r;
-    static_cast<Outcome &>(r) = o;
-    return r;
-}
-
 } // namespace
 
 Outcome checkWifiPrinter(const stPrinterInfo &printer)
@@ -181,7 +174,7 @@ WifiScanResult wifiScan(const stPrinterInfo &printer, const Progress &progress, 
     if (checked.ok())
         checked = checkUsbPrinterPresent(printer);
     if (!checked.ok())
-        return withOutcome<WifiScanResult>(checked);
+        return WifiScanResult{checked};
     wifiusb::Target t;
     Outcome refusal;
     usbTarget(printer, t, refusal);
@@ -197,7 +190,7 @@ WifiJoinResult wifiJoin(const stPrinterInfo &printer, const WifiInfo &network, c
     if (checked.ok())
         checked = checkUsbPrinterPresent(printer);
     if (!checked.ok())
-        return withOutcome<WifiJoinResult>(checked);
+        return WifiJoinResult{checked};
     wifiusb::Target t;
     Outcome refusal;
     usbTarget(printer, t, refusal);
@@ -211,15 +204,15 @@ WifiScanResult scan(const Target &t, bool lx, const Progress &progress, const Ca
     const zorvex::CancelScope scope(cancel, c_iWifiDeadlineMs);
     const bool onEthernet = lx ? isOnEthernetLx(t) : isOnEthernet(t);
     if (cancelRequested())
-        return withOutcome<WifiScanResult>(cancelled());
+        return WifiScanResult{cancelled()};
     if (onEthernet)
-        return withOutcome<WifiScanResult>(unsupported(text(c_szOnEthernet)));
+        return WifiScanResult{unsupported(text(c_szOnEthernet))};
     zorvex::sleepMs(c_iScanDelayMs);
     WifiScanResult r = lx ? scanLx(t, progress) : scanLegacy(t);
     // A scan only reads: a cancel leaves nothing behind, and the list shown so far stays.
     if (cancelRequested())
-        return withOutcome<WifiScanResult>(cancelled());
-    markTimeout(r);
+        return WifiScanResult{cancelled()};
+    markTimeout(r.outcome);
     return r;
 }
 
@@ -228,10 +221,10 @@ WifiJoinResult join(const Target &t, bool lx, const WifiInfo &network, const QSt
 {
     const zorvex::CancelScope scope(cancel, c_iWifiDeadlineMs);
     if (cancelRequested())
-        return withOutcome<WifiJoinResult>(cancelled());
+        return WifiJoinResult{cancelled()};
     WIFI_LOG("Connecting to WiFi: SSID=%s, Encryption=%s", network.ssid.constData(), network.encryption.constData());
     WifiJoinResult r = lx ? joinLx(t, network, password, progress) : joinLegacy(t, network, password, progress);
-    markTimeout(r);
+    markTimeout(r.outcome);
     return r;
 }
 
@@ -286,12 +279,12 @@ WifiScanResult scanLegacy(const Target &t)
                                    int(answer.size()), &received);
     if (hr != USB_OK || received < c_iMinScanAnswer) {
         WIFI_LOG("Failed to get WIFI info, hr= %d\n", hr);
-        static_cast<Outcome &>(r) = failed(transportFailure(text(c_szScanFailed).arg(hr), hr));
+        r.outcome = failed(transportFailure(text(c_szScanFailed).arg(hr), hr));
         return r;
     }
     WIFI_LOG("Succed to get WIFI info\n");
     const int len = std::min(received, int(answer.size()));
-    static_cast<Outcome &>(r) = succeeded();
+    r.outcome = succeeded();
     r.listed = true; // even an answer with nothing to read replaces the list shown so far
     if (!wifi::FormatWifiBuf(answer.data(), len)) {
         WIFI_LOG("FormatWifiBuf failed");
@@ -312,7 +305,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
         WIFI_LOG("start wifi ret:%d", start.ret);
         if (start.ret != USB_OK) {
             WIFI_LOG("Failed to get WIFI info, ret= %d\n", start.ret);
-            static_cast<Outcome &>(r) = failed(transportFailure(text(c_szScanFailed).arg(start.ret), start.ret));
+            r.outcome = failed(transportFailure(text(c_szScanFailed).arg(start.ret), start.ret));
             return r;
         }
     }
@@ -333,7 +326,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
         }
     }
     // The Part's outcome: a scan that never finishes, or an answer that fails its checks, is only logged.
-    static_cast<Outcome &>(r) = failed(QString());
+    r.outcome = failed(QString());
     if (!finished)
         return r;
 
@@ -344,7 +337,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
     WIFI_LOG("ret:%d, recv:%d", fetch.ret, fetch.received);
     if (fetch.ret != USB_OK || fetch.received < c_iMinScanAnswer) {
         WIFI_LOG("Failed to get WIFI info, hr= %d\n", fetch.ret);
-        static_cast<Outcome &>(r) = failed(transportFailure(text(c_szScanFailed).arg(fetch.ret), fetch.ret));
+        r.outcome = failed(transportFailure(text(c_szScanFailed).arg(fetch.ret), fetch.ret));
         return r;
     }
     if (!fetch.parse.CheckResult(size_t(fetch.received))) {
@@ -357,7 +350,7 @@ WifiScanResult scanLx(const Target &t, const Progress &progress)
         WIFI_LOG("Failed to get data from the response.");
         return r;
     }
-    static_cast<Outcome &>(r) = succeeded();
+    r.outcome = succeeded();
     if (len == 0)
         return r; // an empty answer changes nothing
     r.listed = true;
@@ -375,7 +368,7 @@ WifiJoinResult joinLegacy(const Target &t, const WifiInfo &network, const QStrin
         network.ssid, password.toUtf8(), wifi::legacySecurityValue(network.encryption, network.encrypted));
     if (message.isEmpty()) {
         WIFI_LOG("Failed to build WiFi config data");
-        static_cast<Outcome &>(r) = {Status::Invalid, text(c_szConnectFailed)};
+        r.outcome = {Status::Invalid, text(c_szConnectFailed)};
         return r;
     }
 
@@ -388,17 +381,17 @@ WifiJoinResult joinLegacy(const Target &t, const WifiInfo &network, const QStrin
     WIFI_LOG("Finished to set WIFI info, hr= %d\n", hr);
     if (cancelRequested()) {
         // The configuration may have reached the printer (wifiJoin checked the token before it went out).
-        static_cast<Outcome &>(r) = cancelled(text(c_szCancelledWhileJoining));
+        r.outcome = cancelled(text(c_szCancelledWhileJoining));
         return r;
     }
     if (hr != USB_OK || received < c_iMinConfigAnswer) {
-        static_cast<Outcome &>(r) = failed(transportFailure(text(c_szSendFailed).arg(hr), hr));
+        r.outcome = failed(transportFailure(text(c_szSendFailed).arg(hr), hr));
         return r;
     }
     // An answer that is not a printer message: the printer did not take the parameters.
     if (answer[0] != wifi::c_ucLegacyMark || answer[1] != 0x00) {
         WIFI_LOG("Unexpected answer to WiFi config: %02x %02x", answer[0], answer[1]);
-        static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+        r.outcome = failed(text(c_szConnectFailed));
         return r;
     }
 
@@ -416,14 +409,13 @@ WifiJoinResult joinLegacy(const Target &t, const WifiInfo &network, const QStrin
             USBSendRecvData_3s(t.vid, t.pid, t.port, query, int(sizeof(query)), answer, int(sizeof(answer)), &received);
         WIFI_LOG("Finished to check WIFI status, hr= %d\n", status);
         if (wifi::isJoinedAnswer(answer, std::min(received, int(sizeof(answer))))) {
-            static_cast<Outcome &>(r) = succeeded(text(c_szConnected));
+            r.outcome = succeeded(text(c_szConnected));
             return r;
         }
         zorvex::sleepMs(c_iLegacyPollDelayMs);
     }
     // The polls stop; the printer goes on with the configuration it took.
-    static_cast<Outcome &>(r) =
-        cancelRequested() ? cancelled(text(c_szCancelledWhileJoining)) : failed(text(c_szConnectFailed));
+    r.outcome = cancelRequested() ? cancelled(text(c_szCancelledWhileJoining)) : failed(text(c_szConnectFailed));
     return r;
 }
 
@@ -434,19 +426,19 @@ WifiJoinResult joinLx(const Target &t, const WifiInfo &network, const QString &p
         network.ssid, password.toUtf8(), wifi::lxSecurityByte(QString::fromLatin1(network.encryption)));
     if (payload.isEmpty() || DOV::c_nHeaderSize + size_t(payload.size()) > size_t(c_iDovLargeBuffer)) {
         WIFI_LOG("Failed to build WiFi config data");
-        static_cast<Outcome &>(r) = {Status::Invalid, text(c_szConnectFailed)};
+        r.outcome = {Status::Invalid, text(c_szConnectFailed)};
         return r;
     }
     DovExchange config(wifi::c_szDovSetWifi, c_iDovLargeBuffer, c_iDovLargeBuffer,
                        reinterpret_cast<const unsigned char *>(payload.constData()), size_t(payload.size()));
     config.run(t.vid, t.pid, t.port);
     if (cancelRequested()) {
-        static_cast<Outcome &>(r) = cancelled(text(c_szCancelledWhileJoining));
+        r.outcome = cancelled(text(c_szCancelledWhileJoining));
         return r;
     }
     // An answer that is missing or fails its check means the printer did not take the parameters.
     if (config.ret != USB_OK || !config.parse.CheckResult(size_t(config.received))) {
-        static_cast<Outcome &>(r) = failed(transportFailure(text(c_szConnectFailed), config.ret));
+        r.outcome = failed(transportFailure(text(c_szConnectFailed), config.ret));
         return r;
     }
 
@@ -470,15 +462,14 @@ WifiJoinResult joinLx(const Target &t, const WifiInfo &network, const QString &p
         }
         if (data[1] == wifi::c_ucStateConnected) {
             WIFI_LOG("connect success");
-            static_cast<Outcome &>(r) = succeeded(text(c_szConnected));
+            r.outcome = succeeded(text(c_szConnected));
         } else {
             WIFI_LOG("connect error");
-            static_cast<Outcome &>(r) = failed(text(c_szConnectFailed));
+            r.outcome = failed(text(c_szConnectFailed));
         }
         return r;
     }
-    static_cast<Outcome &>(r) =
-        cancelRequested() ? cancelled(text(c_szCancelledWhileJoining)) : failed(text(c_szConnectFailed));
+    r.outcome = cancelRequested() ? cancelled(text(c_szCancelledWhileJoining)) : failed(text(c_szConnectFailed));
     return r;
 }
 

@@ -28,14 +28,20 @@ constexpr int c_iWifiDeadlineMs = 120000;
 
 // Result of a scan. listed: the printer answered and its answer was read, so networks replaces the list shown
 // so far (it may be empty: nothing found). Not listed: the list shown so far stays.
-struct WifiScanResult : Outcome
+struct WifiScanResult
 {
+    Outcome outcome;
     bool listed = false;
-    QVector<WifiInfo> networks;
+    QVector<WifiInfo> networks = {};
+
+    bool ok() const { return outcome.ok(); }
 };
 
-struct WifiJoinResult : Outcome
+struct WifiJoinResult
 {
+    Outcome outcome;
+
+    bool ok() const { return outcome.ok(); }
 };
 
 // The printer checks that scan and join share, without any exchange: a USB printer of a known model that has

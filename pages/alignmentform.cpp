@@ -137,7 +137,7 @@ void AlignmentForm::OnButtonPrintClicked()
                                                    [printer](auto) { return flow::printAlignmentPage(printer); });
     if (!result)
         return; // the page went away meanwhile
-    ShowMessageBoxOk(result->message);
+    ShowMessageBoxOk(result->outcome.message);
     if (result->ok())
         SetAlignmentEnable(true);
 }
@@ -159,7 +159,7 @@ void AlignmentForm::OnButtonFinishClicked()
     });
     if (!result)
         return; // the page went away meanwhile
-    ShowMessageBoxOk(result->message);
+    ShowMessageBoxOk(result->outcome.message);
     if (result->ok())
         SetAlignmentEnable(false);
 }

@@ -92,5 +92,5 @@ void CleanForm::OnButtonCleanClicked()
         m_bReClean = true;
         m_pButtonClean->setText(QString::fromUtf8(c_szReCleanButton));
     }
-    ShowMessageBoxOk(result->message);
+    ShowMessageBoxOk(result->outcome.message);
 }

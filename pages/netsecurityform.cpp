@@ -127,8 +127,8 @@ void NetSecurityForm::ShowReadResult(const flow::NetSecReadResult &result)
         SetSheetInfo(result.sec);
     else
         m_pComboBoxNetSec->setCurrentIndex(-1); // the state is not known now
-    if (!result.message.isEmpty())
-        ShowMessageBoxOk(result.message);
+    if (!result.outcome.message.isEmpty())
+        ShowMessageBoxOk(result.outcome.message);
 }
 
 void NetSecurityForm::OnButtonSetClicked()

@@ -137,8 +137,8 @@ void WifiConfForm::OnButtonGetClicked()
         m_stScannedBy = info;
         UpdateWifiComboBox();
     }
-    if (!result->message.isEmpty())
-        ShowMessageBoxOk(result->message);
+    if (!result->outcome.message.isEmpty())
+        ShowMessageBoxOk(result->outcome.message);
 }
 
 void WifiConfForm::UpdateWifiComboBox()
@@ -197,6 +197,6 @@ void WifiConfForm::OnButtonSetClicked()
         RunFlow<flow::WifiJoinResult>(this, text(c_szConnecting), [info, network, password](auto progress) {
             return flow::wifiJoin(info, network, password, progress);
         });
-    if (result && !result->message.isEmpty())
-        ShowMessageBoxOk(result->message);
+    if (result && !result->outcome.message.isEmpty())
+        ShowMessageBoxOk(result->outcome.message);
 }

@@ -258,8 +258,8 @@ private slots:
             // on its own, and its result goes to the page as a scan's would.
             const flow::WifiScanResult r = flow::wifiusb::scanLx({c_vid, c_pidLx, c_lxPort});
             QCOMPARE(r.listed, framed);
-            if (!r.message.isEmpty())
-                WifiConfForm::ShowMessageBoxOk(r.message);
+            if (!r.outcome.message.isEmpty())
+                WifiConfForm::ShowMessageBoxOk(r.outcome.message);
             if (r.listed)
                 page.list(r.networks);
         } else {

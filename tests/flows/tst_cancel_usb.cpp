@@ -135,10 +135,10 @@ private slots:
             network.encrypted = true;
             network.encryption = "wpa_ie=dd160050f2";
             if (flow == "scan")
-                run = [info](const flow::Cancel &c) { return flow::Outcome(flow::wifiScan(info, {}, c)); };
+                run = [info](const flow::Cancel &c) { return flow::wifiScan(info, {}, c).outcome; };
             else
                 run = [info, network](const flow::Cancel &c) {
-                    return flow::Outcome(flow::wifiJoin(info, network, QStringLiteral("secret-pass"), {}, c));
+                    return flow::wifiJoin(info, network, QStringLiteral("secret-pass"), {}, c).outcome;
                 };
         } else if (flow == "read" || flow == "write" || flow == "clean" || flow == "align") {
             printer = &m_tb.attach(c_vid, 0xA5, "CNET1");
@@ -160,10 +160,10 @@ private slots:
                     return flow::writeNetwork(input, {}, c).outcome;
                 };
             } else if (flow == "clean") {
-                run = [info](const flow::Cancel &c) { return flow::Outcome(flow::clean(info, false, c)); };
+                run = [info](const flow::Cancel &c) { return flow::clean(info, false, c).outcome; };
             } else {
                 run = [info](const flow::Cancel &c) {
-                    return flow::Outcome(flow::sendAlignmentValues(info, {1, 2, 3, 0, -1, -2, -3}, c));
+                    return flow::sendAlignmentValues(info, {1, 2, 3, 0, -1, -2, -3}, c).outcome;
                 };
             }
         } else {

@@ -173,16 +173,14 @@ private slots:
                 lx ? usbPrinter("QV TQ-108", "TQ-108", "DWIFI1") : usbPrinter("QV TQ-101", "TQ-101", "DWIFI1");
             const flow::wifiusb::Target t = target(lx ? c_pidLx : c_pidLegacy, info);
             if (flow == "scan")
-                run = [info]() { return flow::Outcome(flow::wifiScan(info)); };
+                run = [info]() { return flow::wifiScan(info).outcome; };
             else if (flow == "scanLx")
-                run = [t]() { return flow::Outcome(flow::wifiusb::scan(t, true)); };
+                run = [t]() { return flow::wifiusb::scan(t, true).outcome; };
             else if (flow == "join")
-                run = [info]() {
-                    return flow::Outcome(flow::wifiJoin(info, officeNetwork(), QStringLiteral("secret-pass")));
-                };
+                run = [info]() { return flow::wifiJoin(info, officeNetwork(), QStringLiteral("secret-pass")).outcome; };
             else
                 run = [t]() {
-                    return flow::Outcome(flow::wifiusb::join(t, true, officeNetwork(), QStringLiteral("secret-pass")));
+                    return flow::wifiusb::join(t, true, officeNetwork(), QStringLiteral("secret-pass")).outcome;
                 };
         } else if (flow.startsWith("read") || flow.startsWith("write")) {
             const bool lx = flow.endsWith("Lx");
@@ -198,16 +196,16 @@ private slots:
             // No catalogue model passes the flows' product-ID test: the rows run their one exchange.
             const QString port = QStringLiteral("usb://Zorvex/K9?serial=DSEC1");
             if (flow == "secRead")
-                run = [port]() { return flow::Outcome(flow::readNetSecurityUsb(c_vid, 0, port)); };
+                run = [port]() { return flow::readNetSecurityUsb(c_vid, 0, port).outcome; };
             else
                 run = [port]() { return flow::writeNetSecurityUsb(c_vid, 0, port, true); };
         } else if (flow == "clean" || flow == "align") {
             printer = &m_tb.attach(c_vid, c_pidLegacy, "DMNT1");
             const stPrinterInfo info = usbPrinter("QV TQ-101", "TQ-101", "DMNT1");
             if (flow == "clean")
-                run = [info]() { return flow::Outcome(flow::clean(info, false)); };
+                run = [info]() { return flow::clean(info, false).outcome; };
             else
-                run = [info]() { return flow::Outcome(flow::sendAlignmentValues(info, {1, 2, 3, 0, -1, -2, -3})); };
+                run = [info]() { return flow::sendAlignmentValues(info, {1, 2, 3, 0, -1, -2, -3}).outcome; };
         } else {
             printer = &m_tb.attach(0, 0, "DLOG1");
             sim::LogsState &s = printer->state<sim::LogsState>();

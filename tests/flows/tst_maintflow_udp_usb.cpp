@@ -132,8 +132,8 @@ private slots:
         QFETCH(QString, text);
         sim::Printer &p = m_tb.attach(c_vid, c_pid101, "SERA");
         const flow::MaintResult r = run(which, usbPrinter());
-        QCOMPARE(r.status, flow::Status::Ok);
-        QCOMPARE(r.message, text);
+        QCOMPARE(r.outcome.status, flow::Status::Ok);
+        QCOMPARE(r.outcome.message, text);
         QCOMPARE(r.command.toHex(' '), bytes.toHex(' '));
         QCOMPARE(p.requests(), std::vector<Bytes>{bytesOf(bytes)});
         QCOMPARE(p.state<sim::MaintState>().jobs, std::vector<Job>{job});
@@ -148,8 +148,8 @@ private slots:
         QFETCH(Job, job);
         QFETCH(QString, text);
         const flow::MaintResult r = run(which, netPrinter());
-        QCOMPARE(r.status, flow::Status::Ok);
-        QCOMPARE(r.message, text);
+        QCOMPARE(r.outcome.status, flow::Status::Ok);
+        QCOMPARE(r.outcome.message, text);
         QCOMPARE(m_net.received(), std::vector<Bytes>{bytesOf(bytes)});
         QCOMPARE(m_net.printer().state<sim::MaintState>().jobs, std::vector<Job>{job});
         if (which == Flow::AlignValues)
@@ -210,13 +210,13 @@ private slots:
                                              : sim::Faults::Reply::Ok;
         }
         const flow::MaintResult r = run(which, usbPrinter(port));
-        QCOMPARE(r.status, status);
+        QCOMPARE(r.outcome.status, status);
         if (failure.isEmpty()) {
-            QCOMPARE(r.message, sentText(which));
+            QCOMPARE(r.outcome.message, sentText(which));
         } else {
-            QCOMPARE(r.message, failure);
+            QCOMPARE(r.outcome.message, failure);
             for (const QString &success : {c_cleanSent, c_alignSent, c_valuesSent})
-                QVERIFY(r.message != success);
+                QVERIFY(r.outcome.message != success);
         }
         if (status == flow::Status::Unsupported) {
             QVERIFY(r.command.isEmpty());
@@ -248,8 +248,8 @@ private slots:
         QFETCH(QString, message);
         m_net.setSilent(silent);
         const flow::MaintResult r = flow::clean(netPrinter(address), false);
-        QCOMPARE(r.status, status);
-        QCOMPARE(r.message, message);
+        QCOMPARE(r.outcome.status, status);
+        QCOMPARE(r.outcome.message, message);
         QCOMPARE(m_net.received().size(), size_t(address == QLatin1String("127.0.0.1") ? 1 : 0));
     }
 
@@ -271,8 +271,8 @@ private slots:
         values[size_t(row)] = value;
         for (const stPrinterInfo &printer : {usbPrinter(), netPrinter()}) {
             const flow::MaintResult r = flow::sendAlignmentValues(printer, values);
-            QCOMPARE(r.status, flow::Status::Invalid);
-            QCOMPARE(r.message, QStringLiteral("校准值超出范围，请输入-6到6之间的数值！"));
+            QCOMPARE(r.outcome.status, flow::Status::Invalid);
+            QCOMPARE(r.outcome.message, QStringLiteral("校准值超出范围，请输入-6到6之间的数值！"));
             QVERIFY(r.command.isEmpty());
         }
         QCOMPARE(p.requests().size(), size_t(0));

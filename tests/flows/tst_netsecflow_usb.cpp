@@ -91,8 +91,8 @@ private slots:
                 p.ConnectType == 1 ? c_unsupported : QStringLiteral("请选择通过USB连接的打印机进行操作！");
             QCOMPARE(flow::checkNetSecPrinter(p).message, text);
             const flow::NetSecReadResult read = flow::readNetSecurity(p);
-            QCOMPARE(read.status, flow::Status::Unsupported);
-            QCOMPARE(read.message, text);
+            QCOMPARE(read.outcome.status, flow::Status::Unsupported);
+            QCOMPARE(read.outcome.message, text);
             for (const int state : {0, 1}) {
                 const flow::Outcome write = flow::writeNetSecurity(p, state);
                 QCOMPARE(write.status, flow::Status::Unsupported);
@@ -135,7 +135,7 @@ private slots:
         const stPrinterInfo p = printer(QStringLiteral("usb://Zorvex/Lab-Unit?serial=LAB1"));
         QVERIFY(flow::checkNetSecPrinter(p).ok());
         const flow::NetSecReadResult read = flow::readNetSecurity(p);
-        QVERIFY2(read.ok(), qPrintable(read.message));
+        QVERIFY2(read.ok(), qPrintable(read.outcome.message));
         QCOMPARE(read.sec.iNetSecStatus, 1);
         const flow::Outcome write = flow::writeNetSecurity(p, 0);
         QCOMPARE(write.status, flow::Status::Ok);
@@ -192,8 +192,8 @@ private slots:
             s.readWithoutData = withoutData;
         }
         const flow::NetSecReadResult r = flow::readNetSecurityUsb(c_vid, c_pidK9, c_port);
-        QCOMPARE(r.status, status);
-        QCOMPARE(r.message, text);
+        QCOMPARE(r.outcome.status, status);
+        QCOMPARE(r.outcome.message, text);
         QCOMPARE(r.sec.iNetSecStatus, state);
         if (p && fault != WriteFails)
             QCOMPARE(commandOf(p->lastRequest()), (Bytes{5, 0, 11, 1, 0}));

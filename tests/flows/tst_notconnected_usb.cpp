@@ -59,20 +59,20 @@ flow::Outcome runFlow(const QString &name, const stPrinterInfo &printer)
         return flow::writeNetwork(input).outcome;
     }
     if (name == "wifi scan")
-        return flow::wifiScan(printer);
+        return flow::wifiScan(printer).outcome;
     if (name == "wifi join") {
         WifiInfo open;
         open.ssid = "Cafe";
-        return flow::wifiJoin(printer, open, QString());
+        return flow::wifiJoin(printer, open, QString()).outcome;
     }
     if (name == "clean")
-        return flow::clean(printer, false);
+        return flow::clean(printer, false).outcome;
     if (name == "repeated clean")
-        return flow::clean(printer, true);
+        return flow::clean(printer, true).outcome;
     if (name == "alignment page")
-        return flow::printAlignmentPage(printer);
+        return flow::printAlignmentPage(printer).outcome;
     if (name == "alignment values")
-        return flow::sendAlignmentValues(printer, {0, 1, -1, 2, -2, 3, -3});
+        return flow::sendAlignmentValues(printer, {0, 1, -1, 2, -2, 3, -3}).outcome;
     if (name == "log fetch")
         return flow::fetchLogs(printer).outcome;
     return flow::failed(QStringLiteral("no such flow"));

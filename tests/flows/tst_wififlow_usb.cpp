@@ -139,7 +139,6 @@ QStringList countUp(int from, int to, int total)
     return out;
 }
 
-
 } // namespace
 
 class TestWifiFlowUsb : public QObject
@@ -205,13 +204,13 @@ private slots:
         if (status != int(Status::Ok)) {
             // Both flows refuse the same way and send nothing.
             const flow::WifiScanResult scan = flow::wifiScan(info);
-            QCOMPARE(int(scan.status), status);
-            QCOMPARE(scan.message, text);
+            QCOMPARE(int(scan.outcome.status), status);
+            QCOMPARE(scan.outcome.message, text);
             QVERIFY(!scan.listed);
             const flow::WifiJoinResult join =
                 flow::wifiJoin(info, network("HomeNet", true, "wpa_ie=30"), QStringLiteral("homepass1"));
-            QCOMPARE(int(join.status), status);
-            QCOMPARE(join.message, text);
+            QCOMPARE(int(join.outcome.status), status);
+            QCOMPARE(join.outcome.message, text);
             QCOMPARE(int(legacy.requests().size() + lx.requests().size()), 0);
         }
     }
@@ -235,8 +234,8 @@ private slots:
         QFETCH(QString, text);
         sim::Printer &p = attach(false);
         const flow::WifiJoinResult r = flow::wifiJoin(c_legacyInfo, network(ssid, encrypted, "wpa_ie=30"), password);
-        QCOMPARE(r.status, Status::Invalid);
-        QCOMPARE(r.message, text);
+        QCOMPARE(r.outcome.status, Status::Invalid);
+        QCOMPARE(r.outcome.message, text);
         QVERIFY(p.requests().empty());
     }
 
@@ -249,26 +248,33 @@ private slots:
         QTest::addColumn<QString>("refusal"); // empty: accepted
         const QString wpa = QStringLiteral("WPA/WPA2网络的密码应为8到63个字符，或64位十六进制数！");
         const QString wep = QStringLiteral("WEP网络的密码应为5或13个字符，或10或26位十六进制数！");
-        const QString any = QStringLiteral(
-            "WiFi密码应为8到63个字符（WPA/WPA2），或5、13个字符（WEP），或相应位数的十六进制数！");
+        const QString any =
+            QStringLiteral("WiFi密码应为8到63个字符（WPA/WPA2），或5、13个字符（WEP），或相应位数的十六进制数！");
         QTest::newRow("WPA2, 3 characters") << QByteArray("wpa_ie=30140100") << "abc" << wpa;
         QTest::newRow("WPA2, 7 characters") << QByteArray("wpa_ie=30140100") << "abcdefg" << wpa;
-        QTest::newRow("WPA2, 8 characters") << QByteArray("wpa_ie=30140100") << "abcdefgh" << "";
+        QTest::newRow("WPA2, 8 characters") << QByteArray("wpa_ie=30140100") << "abcdefgh"
+                                            << "";
         QTest::newRow("WPA2, 63 characters") << QByteArray("wpa_ie=30140100") << QString(63, 'x') << "";
         QTest::newRow("WPA2, 64 characters not hex") << QByteArray("wpa_ie=30140100") << QString(64, 'x') << wpa;
         QTest::newRow("WPA2, 64 hex digits") << QByteArray("wpa_ie=30140100") << QString(64, 'a') << "";
         QTest::newRow("WPA, upper-case marker") << QByteArray("WPA_IE=DD1600") << "short" << wpa;
         QTest::newRow("LX 0x30, 5 characters") << QByteArray("0x30") << "abcde" << wpa;
-        QTest::newRow("LX 0xdd, 9 characters") << QByteArray("0xdd") << "abcdefghi" << "";
-        QTest::newRow("WEP, 5 characters") << QByteArray("bcn_int=100") << "abcde" << "";
-        QTest::newRow("WEP, 13 characters") << QByteArray() << "abcdefghijklm" << "";
-        QTest::newRow("WEP, 10 hex digits") << QByteArray() << "0123456789" << "";
+        QTest::newRow("LX 0xdd, 9 characters") << QByteArray("0xdd") << "abcdefghi"
+                                               << "";
+        QTest::newRow("WEP, 5 characters") << QByteArray("bcn_int=100") << "abcde"
+                                           << "";
+        QTest::newRow("WEP, 13 characters") << QByteArray() << "abcdefghijklm"
+                                            << "";
+        QTest::newRow("WEP, 10 hex digits") << QByteArray() << "0123456789"
+                                            << "";
         QTest::newRow("WEP, 26 hex digits") << QByteArray() << QString(26, 'F') << "";
         QTest::newRow("WEP, 8 characters") << QByteArray("bcn_int=100") << "abcdefgh" << wep;
         QTest::newRow("WEP, 10 characters not hex") << QByteArray() << "abcdefghij" << wep;
         QTest::newRow("LX other element, 4 characters") << QByteArray("0x41") << "abcd" << any;
-        QTest::newRow("LX other element, 5 characters") << QByteArray("0x41") << "abcde" << "";
-        QTest::newRow("LX other element, 8 characters") << QByteArray("0x41") << "abcdefgh" << "";
+        QTest::newRow("LX other element, 5 characters") << QByteArray("0x41") << "abcde"
+                                                        << "";
+        QTest::newRow("LX other element, 8 characters") << QByteArray("0x41") << "abcdefgh"
+                                                        << "";
     }
     void passwordFitsSecurity()
     {
@@ -289,8 +295,8 @@ private slots:
         sim::Printer &p = attach(false);
         const flow::WifiJoinResult r =
             flow::wifiJoin(c_legacyInfo, network("HomeNet", true, "wpa_ie=30"), QStringLiteral("abc"));
-        QCOMPARE(r.status, Status::Invalid);
-        QCOMPARE(r.message, QStringLiteral("WPA/WPA2网络的密码应为8到63个字符，或64位十六进制数！"));
+        QCOMPARE(r.outcome.status, Status::Invalid);
+        QCOMPARE(r.outcome.message, QStringLiteral("WPA/WPA2网络的密码应为8到63个字符，或64位十六进制数！"));
         QVERIFY(p.requests().empty());
     }
 
@@ -300,7 +306,7 @@ private slots:
         testsupport::FakeClock clock;
         const flow::WifiScanResult r = flow::wifiScan(c_legacyInfo);
         QVERIFY(r.ok());
-        QVERIFY(r.message.isEmpty());
+        QVERIFY(r.outcome.message.isEmpty());
         QVERIFY(r.listed);
         QCOMPARE(names(r.networks), sampleNamesBySignal());
         QCOMPARE(r.networks.at(0).encryption, QByteArray("wpa_ie=dd1600 wpa_ie=301401"));
@@ -330,8 +336,8 @@ private slots:
             p.state<sim::NetState>().onWifi = false;
             testsupport::FakeClock clock;
             const flow::WifiScanResult r = flow::wifiScan(c_legacyInfo);
-            QCOMPARE(r.status, Status::Unsupported);
-            QCOMPARE(r.message, QString("打印机已连接以太网！"));
+            QCOMPARE(r.outcome.status, Status::Unsupported);
+            QCOMPARE(r.outcome.message, QString("打印机已连接以太网！"));
             QVERIFY(!r.listed);
             QCOMPARE(clock.sleepCount(), 0);
         }
@@ -408,8 +414,8 @@ private slots:
         const flow::WifiScanResult r = lx ? flow::wifiusb::scanLx(c_lx) : flow::wifiusb::scanLegacy(c_legacy);
         if (fault == "crc")
             p.answerWith(nullptr);
-        QCOMPARE(int(r.status), status);
-        QCOMPARE(r.message, text);
+        QCOMPARE(int(r.outcome.status), status);
+        QCOMPARE(r.outcome.message, text);
         QCOMPARE(r.listed, listed);
         QVERIFY(r.networks.isEmpty());
         if (fault == "never") {
@@ -448,8 +454,8 @@ private slots:
         const flow::WifiScanResult r = flow::wifiusb::scanLx(c_lx);
         const qint64 ms = timer.elapsed();
         usbdetail::setBlockLoopLimits(saved);
-        QCOMPARE(r.status, Status::Failed);
-        QCOMPARE(r.message, QString("获取wifi列表失败，请重试!(错误码: -7)"));
+        QCOMPARE(r.outcome.status, Status::Failed);
+        QCOMPARE(r.outcome.message, QString("获取wifi列表失败，请重试!(错误码: -7)"));
         QVERIFY(!r.listed);
         // The results come in more than one block; the first one (full) was taken, then the read ran out.
         QVERIFY(sim::lxRecordList(sim::WifiState::sampleNetworks()).size() > 255);
@@ -490,10 +496,11 @@ private slots:
             testsupport::FileModesApply modes;
             QVERIFY(modes.ok());
             if (join)
-                r = lx ? flow::wifiusb::joinLx(t, chosen, "homepass1")
-                       : flow::wifiusb::joinLegacy(t, chosen, "homepass1");
+                r = (lx ? flow::wifiusb::joinLx(t, chosen, "homepass1")
+                        : flow::wifiusb::joinLegacy(t, chosen, "homepass1"))
+                        .outcome;
             else
-                r = lx ? flow::wifiusb::scanLx(t) : flow::wifiusb::scanLegacy(t);
+                r = (lx ? flow::wifiusb::scanLx(t) : flow::wifiusb::scanLegacy(t)).outcome;
         }
         QCOMPARE(r.status, Status::Failed);
         QCOMPARE(r.message, text + "\n" + QString::fromUtf8(msg::c_szUsbAccessDenied));
@@ -501,7 +508,7 @@ private slots:
         // The printer reachable again: no hint with a plain failure.
         QCOMPARE(::chmod(node.constData(), 0666), 0);
         m_tb.unplugAll();
-        r = lx ? flow::wifiusb::scanLx(t) : flow::wifiusb::scanLegacy(t);
+        r = (lx ? flow::wifiusb::scanLx(t) : flow::wifiusb::scanLegacy(t)).outcome;
         QCOMPARE(r.message, QString("获取wifi列表失败，请重试!(错误码: -2)"));
     }
 
@@ -513,8 +520,8 @@ private slots:
         Counters counters;
         const flow::WifiJoinResult r = flow::wifiJoin(c_legacyInfo, network("办公室网络", true, "wpa_ie=dd160050f2"),
                                                       QStringLiteral("office2024"), counters.progress());
-        QCOMPARE(r.status, Status::Ok);
-        QCOMPARE(r.message, c_connected);
+        QCOMPARE(r.outcome.status, Status::Ok);
+        QCOMPARE(r.outcome.message, c_connected);
         const auto &s = p.state<sim::WifiState>();
         QCOMPARE(QString::fromStdString(s.configuredSsid), QString("办公室网络"));
         QCOMPARE(QString::fromStdString(s.configuredPassword), QString("office2024"));
@@ -569,9 +576,9 @@ private slots:
         testsupport::FakeClock clock;
         const flow::WifiJoinResult r =
             flow::wifiusb::joinLegacy(c_legacy, network("HomeNet", true, "wpa_ie=30140100"), password);
-        QCOMPARE(r.status, Status::Failed);
-        QCOMPARE(r.message, text);
-        QVERIFY(!r.message.contains(c_connected));
+        QCOMPARE(r.outcome.status, Status::Failed);
+        QCOMPARE(r.outcome.message, text);
+        QVERIFY(!r.outcome.message.contains(c_connected));
         QCOMPARE(statusQueries(p), queries);
         QCOMPARE(clock.sleptMs(), slept);
         checkGivenBack(p);
@@ -584,8 +591,8 @@ private slots:
         sim::Printer &p = attach(false);
         testsupport::FakeClock clock;
         const flow::WifiJoinResult r = flow::wifiJoin(c_legacyInfo, network("CoffeeShop", false, {}), QString());
-        QCOMPARE(r.status, Status::Ok);
-        QCOMPARE(r.message, c_connected);
+        QCOMPARE(r.outcome.status, Status::Ok);
+        QCOMPARE(r.outcome.message, c_connected);
         const auto &s = p.state<sim::WifiState>();
         QCOMPARE(s.configurations, 1);
         QCOMPARE(s.configuredSsid, std::string("CoffeeShop"));
@@ -617,7 +624,7 @@ private slots:
         const WifiInfo chosen = scan.networks.at(0);
         const flow::WifiJoinResult r = lx ? flow::wifiusb::joinLx(c_lx, chosen, QStringLiteral("gbkpass1"))
                                           : flow::wifiusb::joinLegacy(c_legacy, chosen, QStringLiteral("gbkpass1"));
-        QCOMPARE(r.message, c_connected);
+        QCOMPARE(r.outcome.message, c_connected);
         QCOMPARE(s.configuredSsid, gbk);
         QVERIFY(s.joined);
     }
@@ -630,8 +637,8 @@ private slots:
         Counters counters;
         const flow::WifiJoinResult r = flow::wifiusb::joinLx(c_lx, network("办公室网络", true, "0xdd"),
                                                              QStringLiteral("office2024"), counters.progress());
-        QCOMPARE(r.status, Status::Ok);
-        QCOMPARE(r.message, c_connected);
+        QCOMPARE(r.outcome.status, Status::Ok);
+        QCOMPARE(r.outcome.message, c_connected);
         const auto &s = p.state<sim::WifiState>();
         QCOMPARE(QString::fromStdString(s.configuredSsid), QString("办公室网络"));
         QCOMPARE(QString::fromStdString(s.configuredPassword), QString("office2024"));
@@ -678,9 +685,9 @@ private slots:
         testsupport::FakeClock clock;
         const flow::WifiJoinResult r = flow::wifiusb::joinLx(c_lx, network("Lab-5G", true, "0x30"), password);
         p.answerWith(nullptr);
-        QCOMPARE(r.status, Status::Failed);
-        QCOMPARE(r.message, c_failed);
-        QVERIFY(!r.message.contains(c_connected));
+        QCOMPARE(r.outcome.status, Status::Failed);
+        QCOMPARE(r.outcome.message, c_failed);
+        QVERIFY(!r.outcome.message.contains(c_connected));
         QCOMPARE(dovQueries(p, wifi::c_szDovNetStatus), queries);
         QCOMPARE(clock.sleptMs(), queries * 1000LL);
         checkGivenBack(p);
@@ -700,9 +707,10 @@ private slots:
         testsupport::freshInstallPrefix();
         SetLogEnable(true);
         const WifiInfo secure = network("Secure", true, "wpa_ie=30140100");
-        QCOMPARE(flow::wifiJoin(c_legacyInfo, secure, QString::fromUtf8(password)).message, c_connected);
-        QCOMPARE(flow::wifiusb::joinLx(c_lx, network("Secure", true, "0x30"), QString::fromUtf8(password)).message,
-                 c_connected);
+        QCOMPARE(flow::wifiJoin(c_legacyInfo, secure, QString::fromUtf8(password)).outcome.message, c_connected);
+        QCOMPARE(
+            flow::wifiusb::joinLx(c_lx, network("Secure", true, "0x30"), QString::fromUtf8(password)).outcome.message,
+            c_connected);
         const QByteArray log = allLogText();
         QVERIFY(log.contains("Connecting to WiFi: SSID=Secure"));
         QVERIFY(log.contains("<<< Send Data (Hex, len="));
