@@ -6,8 +6,8 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev qt6-base-dev-tools
-    qtbase5-dev qtbase5-dev-tools
+    qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
+    qtbase5-dev qtbase5-dev-tools qtbase5-private-dev
     libusb-1.0-0-dev umockdev libumockdev-dev
     libsqlite3-dev libfreetype-dev libfontconfig1-dev fonts-noto-cjk
     libssl-dev zlib1g-dev

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -16,8 +17,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-
-#include <map>
 
 namespace {
 constexpr int c_iTickMs = 100; // how often the box shows the flow's latest progress
@@ -33,13 +32,43 @@ QList<WaitingBox *> &openBoxes()
     return boxes;
 }
 
-// Drops the user's input to a window while a waiting box of its own is open, in place of the box's modality.
-class InputBlock : public QObject
+// Keeps the user's input away from the window behind an open waiting box, in place of modality. The box is not
+// modal because Qt drops the window system's close request (the title-bar button) for a window that a modal box
+// blocks, and the main window must take that request to ask the user about the running flow. So input meant for
+// the window is dropped here, and the box is brought back to the front whenever the window is activated.
+class OwnerInputBlock : public QObject
 {
 public:
-    bool eventFilter(QObject *, QEvent *event) override
+    OwnerInputBlock(WaitingBox *box, QWidget *owner) : m_pBox(box), m_window(owner ? owner->window() : nullptr)
     {
-        switch (event->type()) {
+        if (m_window && m_window != box)
+            qApp->installEventFilter(this);
+    }
+    ~OwnerInputBlock() override { qApp->removeEventFilter(this); }
+    OwnerInputBlock(const OwnerInputBlock &) = delete;
+    OwnerInputBlock &operator=(const OwnerInputBlock &) = delete;
+
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        if (!m_window)
+            return false;
+        if (event->type() == QEvent::WindowActivate) {
+            if (receiver == m_window.data()) {
+                QPointer<WaitingBox> box(m_pBox);
+                QTimer::singleShot(0, box, [box]() {
+                    box->raise();
+                    box->activateWindow();
+                });
+            }
+            return false;
+        }
+        return isInput(event->type()) && inWindow(receiver);
+    }
+
+private:
+    static bool isInput(QEvent::Type type)
+    {
+        switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
@@ -47,6 +76,8 @@ public:
         case QEvent::Wheel:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
@@ -54,68 +85,29 @@ public:
         case QEvent::TabletRelease:
         case QEvent::TabletMove:
         case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
             return true;
         default:
             return false;
         }
     }
-};
 
-// The window behind a waiting box must still take the window system's close request (its title-bar button),
-// which Qt drops for a window that a modal box blocks. So while a box is open, the box and its owner's window
-// are each a group leader, which keeps the box from blocking the window, and the window's input is dropped
-// here instead. The window then asks the user what to do about the running flow. Qt 6 has no group leaders:
-// there the box blocks the window as before.
-class KeepClosable
-{
-public:
-    KeepClosable(WaitingBox *box, QWidget *owner) : m_window(owner ? owner->window() : nullptr), m_pKey(m_window)
+    // Whether receiver is the window, its native window, or a widget or shortcut inside it.
+    bool inWindow(QObject *receiver) const
     {
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-        if (!m_window || m_window == box)
-            return;
-        box->setAttribute(Qt::WA_GroupLeader);
-        if (users()[m_window.data()]++ == 0) {
-            m_window->setAttribute(Qt::WA_GroupLeader);
-            if (QWindow *handle = m_window->windowHandle())
-                handle->installEventFilter(&block());
+        for (QObject *object = receiver; object; object = object->parent()) {
+            if (auto *widget = qobject_cast<QWidget *>(object))
+                return widget->window() == m_window.data();
+            if (auto *window = qobject_cast<QWindow *>(object))
+                return window == m_window->windowHandle();
         }
-#else
-        Q_UNUSED(box);
-#endif
-    }
-    ~KeepClosable()
-    {
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-        auto it = users().find(m_pKey);
-        if (it == users().end() || --it->second > 0)
-            return;
-        users().erase(it);
-        if (!m_window)
-            return; // the window went away with the box
-        m_window->setAttribute(Qt::WA_GroupLeader, false);
-        if (QWindow *handle = m_window->windowHandle())
-            handle->removeEventFilter(&block());
-#endif
-    }
-    KeepClosable(const KeepClosable &) = delete;
-    KeepClosable &operator=(const KeepClosable &) = delete;
-
-private:
-    // Open boxes per window (GUI thread only).
-    static std::map<QWidget *, int> &users()
-    {
-        static std::map<QWidget *, int> counts;
-        return counts;
-    }
-    static InputBlock &block()
-    {
-        static InputBlock filter;
-        return filter;
+        return false;
     }
 
+    WaitingBox *m_pBox;
     QPointer<QWidget> m_window;
-    QWidget *m_pKey; // the window's entry in users(), also once the window is gone
 };
 } // namespace
 
@@ -143,7 +135,8 @@ WaitingBox::WaitingBox(const QString &text, QWidget *parent, const zorvex::Cance
     setWindowRole(QStringLiteral("waiting"));
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) &
                    ~Qt::WindowContextHelpButtonHint);
-    setModal(true);
+    // Not modal: see OwnerInputBlock.
+    setModal(false);
 
     auto *icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
@@ -249,8 +242,8 @@ bool WaitingBox::waitFor(QWidget *owner, const QString &text, QFutureWatcherBase
         box->m_bFinished = true;
     else {
         box->m_pTimer->start(c_iTickMs);
-        const KeepClosable closable(box, owner);
-        box->exec();
+        const OwnerInputBlock block(box, owner);
+        box->runUntilDone();
     }
     const bool finished = watcher.isFinished();
     // The box ended before the flow (the application quits, the page went away): nobody waits for the flow.
@@ -259,6 +252,18 @@ bool WaitingBox::waitFor(QWidget *owner, const QString &text, QFutureWatcherBase
     const bool drop = box && box->m_bDropResult;
     delete box.data();
     return finished && !drop && !guard.isNull();
+}
+
+void WaitingBox::runUntilDone()
+{
+    // An event loop of the box's own, not exec(), which would make the box modal. It ends when the box is done,
+    // or destroyed with its owner.
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    show();
+    activateWindow();
+    loop.exec(QEventLoop::DialogExec);
 }
 
 void WaitingBox::reject()

@@ -18,10 +18,11 @@ class QLabel;
 class QPushButton;
 class QTimer;
 
-// The modal box a page shows while a flow runs on a worker. The window keeps painting and answering the
-// desktop behind it, user input stays blocked, and the box shows the flow's progress and the time spent. Its
-// 取消 button, Escape and its close button cancel the flow: the box closes when the flow has stopped, at the
-// latest c_iCancelGraceMs after the press (the flow's late result is then dropped). Ctrl+Q asks the main window
+// The box a page shows while a flow runs on a worker. The window keeps painting and answering the desktop
+// behind it, and the window system's close request still reaches it (the main window then asks the user about
+// the flow); other user input to it is dropped while the box is open, and the box shows the flow's progress and the
+// time spent. Its 取消 button, Escape and its close button cancel the flow: the box closes when the flow has stopped,
+// at the latest c_iCancelGraceMs after the press (the flow's late result is then dropped). Ctrl+Q asks the main window
 // to close, which asks the user first.
 class WaitingBox : public QDialog
 {
@@ -51,7 +52,7 @@ public:
     // all), or that the flow is being cancelled.
     QString elapsedText() const;
 
-    // Shows a modal box with text until watcher's future has finished. False when the box ended first: its
+    // Shows a box with text until watcher's future has finished. False when the box ended first: its
     // owner was destroyed, the application is quitting, or the flow did not stop within the grace time after a
     // cancel; the flow's late result is then to be dropped. The box's cancel controls cancel cancel.
     static bool waitFor(QWidget *owner, const QString &text, QFutureWatcherBase &watcher,
@@ -78,6 +79,8 @@ private slots:
     void OnGraceOver();
 
 private:
+    void runUntilDone();
+
     QString m_text;
     QLabel *m_pLabelText;
     QLabel *m_pLabelElapsed;

@@ -9,6 +9,7 @@
 #include "core/ui/waitingbox.h"
 #include "pages/alignmentform.h"
 #include "tests/support/testprefix.h"
+#include "tests/support/waitingboxfinder.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -171,6 +172,8 @@ void inspectModal(const std::function<void()> &open, const std::function<void(QW
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&]() {
         QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            box = testsupport::openWaitingBox();
         if (!box || seen)
             return;
         seen = true;

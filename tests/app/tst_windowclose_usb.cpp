@@ -11,6 +11,7 @@
 #include "tests/support/fakeclock.h"
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
+#include "tests/support/waitingboxfinder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace {
 
@@ -29,7 +31,7 @@ const QString c_joined = QStringLiteral("无线网络连接成功!");
 
 WaitingBox *openWaitingBox()
 {
-    return qobject_cast<WaitingBox *>(QApplication::activeModalWidget());
+    return testsupport::openWaitingBox();
 }
 
 } // namespace
@@ -52,7 +54,7 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("yes");
-        // The window system's close request (title-bar button) arrives through the window's QWindow, where Qt
+        // The window system's close request (title-bar button) arrives through Qt's platform interface, which
         // drops it for a window that a modal box blocks.
         QTest::newRow("title-bar close, yes") << "titlebar" << true;
         QTest::newRow("title-bar close, no") << "titlebar" << false;
@@ -64,12 +66,6 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(bool, yes);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-        if (how == "titlebar")
-            QSKIP("Qt 6 delivers QWindow::close() to a window a modal box blocks, unlike the window system's close "
-                  "request, so this row cannot show the difference; with Qt 6 the close button stays blocked behind "
-                  "the box");
-#endif
         sim::Printer &p = m_tb.attach(0x2C7E, 0xA5, "CLOSE1");
         p.state<sim::NetState>().onWifi = true;
         p.state<sim::WifiState>().joinAtQuery = 8;
@@ -101,7 +97,8 @@ private slots:
             // A click on the page behind the box does nothing.
             QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, scan->mapTo(&window, scan->rect().center()));
             if (how == "titlebar")
-                window.windowHandle()->close();
+                QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                    window.windowHandle());
             else if (how == "close")
                 window.close();
             else

@@ -16,6 +16,7 @@
 #include "tests/support/smalltmpfs.h"
 #include "tests/support/stallmeter.h"
 #include "tests/support/testprefix.h"
+#include "tests/support/waitingboxfinder.h"
 
 #include <QtTest>
 
@@ -79,7 +80,7 @@ struct SleepGate
 
 WaitingBox *activeWaitingBox()
 {
-    return qobject_cast<WaitingBox *>(QApplication::activeModalWidget());
+    return testsupport::openWaitingBox();
 }
 
 } // namespace

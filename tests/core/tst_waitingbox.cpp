@@ -3,6 +3,7 @@
 #include "core/ui/waitingbox.h"
 #include "tests/support/fakeclock.h"
 #include "tests/support/stallmeter.h"
+#include "tests/support/waitingboxfinder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,7 +20,7 @@ namespace {
 
 WaitingBox *activeWaitingBox()
 {
-    return qobject_cast<WaitingBox *>(QApplication::activeModalWidget());
+    return testsupport::openWaitingBox();
 }
 
 } // namespace

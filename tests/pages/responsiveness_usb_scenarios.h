@@ -19,6 +19,7 @@
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/stallmeter.h"
 #include "tests/support/testprefix.h"
+#include "tests/support/waitingboxfinder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,7 +58,7 @@ inline Measurement measureClick(QAbstractButton *button)
     testsupport::MessageBoxAnswerer answerer;
     QTimer watch; // notes the waiting box's text while it is up
     QObject::connect(&watch, &QTimer::timeout, [&m]() {
-        if (auto *box = qobject_cast<WaitingBox *>(QApplication::activeModalWidget()))
+        if (auto *box = testsupport::openWaitingBox())
             if (m.waiting.isEmpty() || m.waiting.last() != box->text())
                 m.waiting << box->text();
     });
@@ -265,7 +266,7 @@ inline qint64 cancelLatency(sim::Testbed &tb, const QString &flow, int pressAfte
     QTimer press;
     press.setSingleShot(true);
     QObject::connect(&press, &QTimer::timeout, [&]() {
-        box = qobject_cast<WaitingBox *>(QApplication::activeModalWidget());
+        box = testsupport::openWaitingBox();
         if (!box)
             return;
         sincePress.start();

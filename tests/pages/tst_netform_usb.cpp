@@ -12,6 +12,7 @@
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/stallmeter.h"
 #include "tests/support/testprefix.h"
+#include "tests/support/waitingboxfinder.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -703,7 +704,7 @@ private slots:
         QStringList boxes;
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&boxes]() {
-            if (auto *box = qobject_cast<WaitingBox *>(QApplication::activeModalWidget()))
+            if (auto *box = testsupport::openWaitingBox())
                 if (!boxes.contains(box->text()))
                     boxes << box->text();
         });
