@@ -9,6 +9,7 @@
 #include "watermark/watermark.h"
 #include "watermark/watermarkinfo.h"
 #include "watermark/watermarkpicture.h"
+#include "tests/support/greypicture.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -131,7 +132,8 @@ int main(int argc, char **argv)
     Water::CWaterImage page;
     if (!watermark.preview(page, width, height))
         return 1;
-    if (previewPictureBefore(page, pw, ph) != Water::PreviewPicture(page, pw, ph)) {
+    if (previewPictureBefore(page, pw, ph).convertToFormat(QImage::Format_Grayscale8) !=
+        testsupport::imageOf(Water::PreviewPicture(page, pw, ph))) {
         std::printf("the two reductions differ\n");
         return 1;
     }
@@ -142,7 +144,7 @@ int main(int argc, char **argv)
     Water::CWaterImage kept;
     for (int i = 0; i < iterations; ++i) {
         floor.run([&] { sink += readPass(page.pixels); });
-        reduction.run([&] { sink += Water::PreviewPicture(page, pw, ph).pixelIndex(50, 70); });
+        reduction.run([&] { sink += Water::PreviewPicture(page, pw, ph).pixel(50, 70); });
         before.run([&] { sink += previewPictureBefore(page, pw, ph).pixelIndex(50, 70); });
         fillCopy.run([&] {
             std::memset(copy.data(), 255, pageBytes);

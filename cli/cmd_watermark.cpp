@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QBuffer>
 
 namespace cli {
 
@@ -167,16 +166,15 @@ Reply preview(Context &ctx)
     const Water::stWatermarkInfo *d = findDefinition(current, name);
     if (!d)
         return notFound(name);
-    const QImage image = flow::watermarkPreview(*d, width, height);
+    const Water::GreyPicture image = flow::watermarkPreview(*d, width, height);
     if (image.isNull()) {
         Reply r = replyOf(flow::failed(QString()));
         r.detail = QStringLiteral("the watermark cannot be rendered (no text or no font)");
         return r;
     }
     // The picture replaces the file only when it was written whole.
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    const QByteArray png = Water::PngOf(image);
+    if (png.isEmpty()) {
         Reply r = replyOf(flow::failed(QString()));
         r.detail = QStringLiteral("the picture cannot be encoded as PNG");
         return r;
@@ -186,9 +184,9 @@ Reply preview(Context &ctx)
         return fileFailure(file);
     Reply r = replyOf(flow::succeeded());
     r.data.insert(QStringLiteral("file"), QFileInfo(path).absoluteFilePath());
-    r.data.insert(QStringLiteral("width"), image.width());
-    r.data.insert(QStringLiteral("height"), image.height());
-    r.text = QStringLiteral("%1 x %2 preview written to %3\n").arg(image.width()).arg(image.height()).arg(path);
+    r.data.insert(QStringLiteral("width"), image.width);
+    r.data.insert(QStringLiteral("height"), image.height);
+    r.text = QStringLiteral("%1 x %2 preview written to %3\n").arg(image.width).arg(image.height).arg(path);
     return r;
 }
 

@@ -221,16 +221,17 @@ WatermarkCanvas::WatermarkCanvas() : m_page(std::make_unique<Water::CWaterImage>
 
 WatermarkCanvas::~WatermarkCanvas() = default;
 
-QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height, WatermarkCanvas &canvas)
+Water::GreyPicture watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height,
+                                    WatermarkCanvas &canvas)
 {
     Water::CWatermark watermark;
     Water::ConfigureWatermark(watermark, definition);
     if (!watermark.preview(canvas.page(), c_uWatermarkPageWidth, c_uWatermarkPageHeight))
-        return QImage();
+        return Water::GreyPicture();
     return Water::PreviewPicture(canvas.page(), width, height);
 }
 
-QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height)
+Water::GreyPicture watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height)
 {
     WatermarkCanvas canvas;
     return watermarkPreview(definition, width, height, canvas);

@@ -3,8 +3,8 @@
 #include "core/printerinfo.h"
 #include "flows/flow.h"
 #include "watermark/watermarkinfo.h"
+#include "watermark/watermarkpicture.h"
 
-#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -113,10 +113,11 @@ private:
 };
 
 // The preview of a definition: rendered on a c_uWatermarkPageWidth x c_uWatermarkPageHeight page and reduced to
-// width x height grey levels. A null image when it cannot be rendered (empty text, no font). Takes seconds for
+// width x height grey levels. A null picture when it cannot be rendered (empty text, no font). Takes seconds for
 // a large text; run it off the GUI thread. The first form renders on the canvas given, the second on one of
 // its own.
-QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height, WatermarkCanvas &canvas);
-QImage watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height);
+Water::GreyPicture watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height,
+                                    WatermarkCanvas &canvas);
+Water::GreyPicture watermarkPreview(const Water::stWatermarkInfo &definition, int width, int height);
 
 } // namespace flow

@@ -2,6 +2,8 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cstring>
+
 WatermarkPreview::WatermarkPreview(int width, int height, QObject *parent)
     : QObject(parent), m_iWidth(width), m_iHeight(height)
 {
@@ -45,9 +47,14 @@ void WatermarkPreview::run()
             tag = m_uPendingTag;
             m_pending.text.clear();
         }
-        const QImage picture = flow::watermarkPreview(definition, m_iWidth, m_iHeight, m_canvas);
-        if (picture.isNull())
+        const Water::GreyPicture grey = flow::watermarkPreview(definition, m_iWidth, m_iHeight, m_canvas);
+        if (grey.isNull())
             continue; // the label keeps its picture
+        QImage picture(grey.width, grey.height, QImage::Format_Grayscale8);
+        if (picture.isNull())
+            continue;
+        for (int y = 0; y < grey.height; ++y)
+            std::memcpy(picture.scanLine(y), grey.scanLine(y), static_cast<size_t>(grey.width));
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_picture = picture;
         m_uPictureTag = tag;

@@ -9,7 +9,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-base-private-dev
     qtbase5-dev qtbase5-dev-tools qtbase5-private-dev
     libusb-1.0-0-dev umockdev libumockdev-dev
-    libsqlite3-dev libfreetype-dev libfontconfig1-dev fonts-noto-cjk
+    libsqlite3-dev libfreetype-dev libfontconfig1-dev libpng-dev fonts-noto-cjk
     libssl-dev zlib1g-dev
     procps xvfb xauth x11-apps x11-utils imagemagick xdotool xclip
     lintian

@@ -1,10 +1,11 @@
 #include "watermark/watermarkpicture.h"
 
-#include <QVector>
+#include <png.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,14 +17,6 @@
 namespace Water {
 
 namespace {
-
-QVector<QRgb> greyPalette()
-{
-    QVector<QRgb> palette(256);
-    for (int i = 0; i < 256; ++i)
-        palette[i] = qRgb(i, i, i);
-    return palette;
-}
 
 // Start of the source range that target index i of n covers in a source of length total; every range holds
 // at least one source index.
@@ -240,7 +233,7 @@ void sumBins(const uint32_t *sums, const uint32_t *start, const uint32_t *end, u
 
 // The reduction with column sums of type Sum, which must hold 255 times the tallest band of rows (and, for
 // 16-bit sums, a target column's range of them 32 bits).
-template <class Sum> void reduce(const CWaterImage &page, QImage &picture, uint32_t w, uint32_t h)
+template <class Sum> void reduce(const CWaterImage &page, GreyPicture &picture, uint32_t w, uint32_t h)
 {
     std::vector<uint32_t> columnStart(w);
     std::vector<uint32_t> columnEnd(w);
@@ -276,17 +269,17 @@ void AllowWidestVectors(bool allowed)
 #endif
 }
 
-QImage PreviewPicture(const CWaterImage &page, int width, int height)
+GreyPicture PreviewPicture(const CWaterImage &page, int width, int height)
 {
     if (width <= 0 || height <= 0 || page.width == 0 || page.height == 0 || page.pixels.empty())
-        return QImage();
+        return GreyPicture();
     const uint32_t w = static_cast<uint32_t>(width);
     const uint32_t h = static_cast<uint32_t>(height);
 
-    QImage picture(width, height, QImage::Format_Indexed8);
-    if (picture.isNull())
-        return picture;
-    picture.setColorTable(greyPalette());
+    GreyPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(static_cast<size_t>(w) * h);
 
     // The page is read once, row by row, into sums per column over each band of rows; a band of at most 257
     // rows sums to at most 65535 per column, so the sums take 16 bits and go 16 columns at a time.
@@ -298,6 +291,31 @@ QImage PreviewPicture(const CWaterImage &page, int width, int height)
     else
         reduce<uint32_t>(page, picture, w, h);
     return picture;
+}
+
+QByteArray PngOf(const GreyPicture &picture)
+{
+    if (picture.isNull())
+        return QByteArray();
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_GRAY;
+    png_alloc_size_t size = 0;
+    // Asked for the size first, then written into a buffer of that size.
+    if (!png_image_write_get_memory_size(image, size, 0, picture.pixels.data(), picture.width, nullptr) ||
+        size > static_cast<png_alloc_size_t>(std::numeric_limits<int>::max())) {
+        png_image_free(&image);
+        return QByteArray();
+    }
+    QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.pixels.data(), picture.width, nullptr)) {
+        png_image_free(&image);
+        return QByteArray();
+    }
+    bytes.resize(static_cast<int>(size));
+    return bytes;
 }
 
 } // namespace Water

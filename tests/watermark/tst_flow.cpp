@@ -3,6 +3,7 @@
 #include "tests/support/watermarks.h"
 #include "tests/support/testprefix.h"
 #include "watermark/watermark.h"
+#include "tests/support/greypicture.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,12 +62,16 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         const QStringList unchanged = {"a", "b"};
         const QString control = QString::fromUtf8("水印名称和内容不能包含换行等控制字符！");
-        QTest::newRow("new") << "c" << "C" << flow::Status::Ok << "" << QStringList({"a", "b", "c"});
-        QTest::newRow("empty name") << "" << "C" << flow::Status::Invalid << "数据无效" << unchanged;
-        QTest::newRow("empty text") << "c" << "" << flow::Status::Invalid << "数据无效" << unchanged;
-        QTest::newRow("name taken") << "b" << "C" << flow::Status::Invalid << "名称重复" << unchanged;
-        QTest::newRow("line feed forging a line") << "c" << "C\nalpha=0" << flow::Status::Invalid << control
-                                                  << unchanged;
+        QTest::newRow("new") << "c"
+                             << "C" << flow::Status::Ok << "" << QStringList({"a", "b", "c"});
+        QTest::newRow("empty name") << ""
+                                    << "C" << flow::Status::Invalid << "数据无效" << unchanged;
+        QTest::newRow("empty text") << "c"
+                                    << "" << flow::Status::Invalid << "数据无效" << unchanged;
+        QTest::newRow("name taken") << "b"
+                                    << "C" << flow::Status::Invalid << "名称重复" << unchanged;
+        QTest::newRow("line feed forging a line") << "c"
+                                                  << "C\nalpha=0" << flow::Status::Invalid << control << unchanged;
         QTest::newRow("NUL in the name") << QStringLiteral("c") + QChar(0) << "C" << flow::Status::Invalid << control
                                          << unchanged;
     }
@@ -92,14 +97,23 @@ private slots:
         QTest::addColumn<flow::Status>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("stored");
-        QTest::newRow("rename") << "a" << "c" << "A" << flow::Status::Ok << "" << QStringList({"c", "b"});
-        QTest::newRow("own name, new text") << "a" << "a" << "new" << flow::Status::Ok << "" << QStringList({"a", "b"});
-        QTest::newRow("onto another's name") << "a" << "b" << "A" << flow::Status::Invalid << "名称重复"
-                                             << QStringList({"a", "b"});
-        QTest::newRow("deleted meanwhile") << "gone" << "c" << "C" << flow::Status::Failed
-                                           << "该水印方案不存在，请刷新列表后重试！" << QStringList({"a", "b"});
-        QTest::newRow("carriage return") << "a" << "a" << "x\ry" << flow::Status::Invalid
-                                         << "水印名称和内容不能包含换行等控制字符！" << QStringList({"a", "b"});
+        QTest::newRow("rename") << "a"
+                                << "c"
+                                << "A" << flow::Status::Ok << "" << QStringList({"c", "b"});
+        QTest::newRow("own name, new text") << "a"
+                                            << "a"
+                                            << "new" << flow::Status::Ok << "" << QStringList({"a", "b"});
+        QTest::newRow("onto another's name") << "a"
+                                             << "b"
+                                             << "A" << flow::Status::Invalid << "名称重复" << QStringList({"a", "b"});
+        QTest::newRow("deleted meanwhile")
+            << "gone"
+            << "c"
+            << "C" << flow::Status::Failed << "该水印方案不存在，请刷新列表后重试！" << QStringList({"a", "b"});
+        QTest::newRow("carriage return") << "a"
+                                         << "a"
+                                         << "x\ry" << flow::Status::Invalid << "水印名称和内容不能包含换行等控制字符！"
+                                         << QStringList({"a", "b"});
     }
     void edit()
     {
@@ -143,8 +157,8 @@ private slots:
         QTest::addColumn<QStringList>("stored");
         QTest::newRow("free") << "a" << QStringList({"home"}) << flow::Status::Ok << "" << QStringList({"b"});
         QTest::newRow("chosen by an installed printer")
-            << "b" << QStringList({"home"}) << flow::Status::Invalid
-            << "一台或多台打印机正在使用该水印方案，无法删除" << QStringList({"a", "b"});
+            << "b" << QStringList({"home"}) << flow::Status::Invalid << "一台或多台打印机正在使用该水印方案，无法删除"
+            << QStringList({"a", "b"});
         QTest::newRow("chosen only by a removed printer")
             << "b" << QStringList({"lab"}) << flow::Status::Ok << "" << QStringList({"a"});
         QTest::newRow("no such definition") << "zzz" << QStringList() << flow::Status::Failed
@@ -182,17 +196,20 @@ private slots:
         QTest::addColumn<flow::Status>("status");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("textLine"); // of home_wm.dat, empty: no file
-        QTest::newRow("definition") << "Other 9" << "a" << QByteArray() << flow::Status::Ok << c_szSetDone
-                                    << QByteArray("text=A");
-        QTest::newRow("no watermark") << "Other 9" << "" << QByteArray() << flow::Status::Ok << c_szSetDone
-                                      << QByteArray();
-        QTest::newRow("catalogue model") << "QV TQ-101" << "a" << QByteArray() << flow::Status::Unsupported
-                                         << "不支持该打印机型号！" << QByteArray();
-        QTest::newRow("no such definition") << "Other 9" << "zzz" << QByteArray() << flow::Status::Failed
-                                            << "该水印方案不存在，请刷新列表后重试！" << QByteArray();
+        QTest::newRow("definition") << "Other 9"
+                                    << "a" << QByteArray() << flow::Status::Ok << c_szSetDone << QByteArray("text=A");
+        QTest::newRow("no watermark") << "Other 9"
+                                      << "" << QByteArray() << flow::Status::Ok << c_szSetDone << QByteArray();
+        QTest::newRow("catalogue model") << "QV TQ-101"
+                                         << "a" << QByteArray() << flow::Status::Unsupported << "不支持该打印机型号！"
+                                         << QByteArray();
+        QTest::newRow("no such definition")
+            << "Other 9"
+            << "zzz" << QByteArray() << flow::Status::Failed << "该水印方案不存在，请刷新列表后重试！" << QByteArray();
         // The settings class escapes a line feed in list.ini; read back, it must not reach the parameter file.
         QTest::newRow("line feed from a hand-edited list")
-            << "Other 9" << "x" << QByteArray("[1]\nname=x\ntext=X\\nalpha=0\n") << flow::Status::Invalid
+            << "Other 9"
+            << "x" << QByteArray("[1]\nname=x\ntext=X\\nalpha=0\n") << flow::Status::Invalid
             << "水印名称和内容不能包含换行等控制字符！" << QByteArray();
     }
     void use()
@@ -236,11 +253,11 @@ private slots:
 
     void preview()
     {
-        const QImage picture =
+        const Water::GreyPicture picture =
             flow::watermarkPreview(watermarkDefinition("a", QString::fromUtf8("机密"), 200), 105, 149);
-        QCOMPARE(picture.size(), QSize(105, 149));
+        QCOMPARE(QSize(picture.width, picture.height), QSize(105, 149));
         bool inked = false;
-        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+        const QImage grey = testsupport::imageOf(picture);
         for (int y = 0; y < grey.height() && !inked; ++y) {
             for (int x = 0; x < grey.width() && !inked; ++x)
                 inked = qGray(grey.pixel(x, y)) < 250;

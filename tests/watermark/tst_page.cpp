@@ -6,6 +6,7 @@
 #include "tests/support/msgboxhelper.h"
 #include "tests/support/testprefix.h"
 #include "core/safefile.h"
+#include "tests/support/greypicture.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -89,8 +90,8 @@ QImage expectedPicture(const Info &info)
     Water::CWaterImage page;
     if (!watermark.preview(page, flow::c_uWatermarkPageWidth, flow::c_uWatermarkPageHeight))
         return QImage();
-    return Water::PreviewPicture(page, WatermarkForm::c_iPreviewWidth, WatermarkForm::c_iPreviewHeight)
-        .convertToFormat(QImage::Format_Grayscale8);
+    return testsupport::imageOf(
+        Water::PreviewPicture(page, WatermarkForm::c_iPreviewWidth, WatermarkForm::c_iPreviewHeight));
 }
 
 QImage shownPicture(const QLabel *label)

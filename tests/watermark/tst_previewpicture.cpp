@@ -1,5 +1,7 @@
 #include "watermark/watermarkpicture.h"
+#include "tests/support/greypicture.h"
 
+#include <QColorSpace>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -89,12 +91,11 @@ private slots:
         // With the widest vectors this processor has, and with those every processor has.
         for (bool widest : {true, false}) {
             Water::AllowWidestVectors(widest);
-            const QImage picture = Water::PreviewPicture(page, width, height);
+            const Water::GreyPicture picture = Water::PreviewPicture(page, width, height);
             Water::AllowWidestVectors(true);
-            QCOMPARE(picture.size(), QSize(width, height));
-            QCOMPARE(picture.format(), QImage::Format_Indexed8);
-            QCOMPARE(picture.color(200), qRgb(200, 200, 200));
-            QCOMPARE(picture.convertToFormat(QImage::Format_Grayscale8), expected);
+            QCOMPARE(QSize(picture.width, picture.height), QSize(width, height));
+            QCOMPARE(picture.pixels.size(), size_t(width) * size_t(height));
+            QCOMPARE(testsupport::imageOf(picture), expected);
         }
     }
 
@@ -105,6 +106,36 @@ private slots:
         const Water::CWaterImage page = makePage(8, 8, [](uint32_t, uint32_t) { return uint8_t(1); });
         QVERIFY(Water::PreviewPicture(page, 0, 149).isNull());
         QVERIFY(Water::PreviewPicture(page, 105, -1).isNull());
+        QVERIFY(Water::PngOf(Water::GreyPicture()).isEmpty());
+    }
+
+    // The PNG file holds the picture's grey levels exactly, also for widths that are not a multiple of four.
+    void pngHoldsThePicture_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("one pixel") << 1 << 1;
+        QTest::newRow("odd width") << 105 << 149;
+        QTest::newRow("wide") << 1024 << 3;
+    }
+    void pngHoldsThePicture()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        Water::GreyPicture picture;
+        picture.width = width;
+        picture.height = height;
+        picture.pixels.resize(size_t(width) * size_t(height));
+        for (size_t i = 0; i < picture.pixels.size(); ++i)
+            picture.pixels[i] = static_cast<unsigned char>((i * 37) % 256);
+        const QByteArray png = Water::PngOf(picture);
+        QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+        QImage decoded = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_Grayscale8);
+        QCOMPARE(decoded.size(), QSize(width, height));
+        // The file marks its levels as sRGB, which the picture in memory does not carry.
+        QVERIFY(decoded.colorSpace().isValid());
+        decoded.setColorSpace(QColorSpace());
+        QCOMPARE(decoded, testsupport::imageOf(picture));
     }
 };
 
