@@ -35,7 +35,7 @@ QList<WaitingBox *> &openBoxes()
 // Keeps the user's input away from the window behind an open waiting box, in place of modality. The box is not
 // modal because Qt drops the window system's close request (the title-bar button) for a window that a modal box
 // blocks, and the main window must take that request to ask the user about the running flow. So input meant for
-// the window is dropped here, and the box is brought back to the front whenever the window is activated.
+// the window is dropped here, and the box takes the keys back whenever the window is activated.
 class OwnerInputBlock : public QObject
 {
 public:
@@ -56,8 +56,10 @@ public:
             if (receiver == m_window.data()) {
                 QPointer<WaitingBox> box(m_pBox);
                 QTimer::singleShot(0, box, [box]() {
-                    box->raise();
-                    box->activateWindow();
+                    // Not once the box has closed: the window is activated then too. The box is the window's
+                    // transient, so the window manager keeps it in front; the keys go back to it.
+                    if (box && box->isVisible())
+                        box->activateWindow();
                 });
             }
             return false;
