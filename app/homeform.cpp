@@ -1,5 +1,7 @@
 #include "app/homeform.h"
 
+#include "core/ui/keyboard.h"
+
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -38,14 +40,19 @@ HomeForm::HomeForm(QWidget *parent) : QWidget(parent)
     const int buttonHeight = scaledHeight(QPixmap(QStringLiteral("://Resource/button_net.png")), 200);
 
     m_pButtonNet = new QPushButton(QStringLiteral("网络设置"), this);
+    m_pButtonNet->setObjectName(QStringLiteral("buttonNet"));
     m_pButtonNet->resize(200, buttonHeight);
     m_pButtonNet->move((width() - m_pButtonNet->width()) / 2, 160);
     connect(m_pButtonNet, SIGNAL(clicked()), this, SLOT(OnButtonNetFormClicked()));
 
     m_pButtonWifi = new QPushButton(QStringLiteral("连接无线网络"), this);
+    m_pButtonWifi->setObjectName(QStringLiteral("buttonWifi"));
     m_pButtonWifi->resize(200, buttonHeight);
     m_pButtonWifi->move((width() - m_pButtonWifi->width()) / 2, 200);
     connect(m_pButtonWifi, SIGNAL(clicked()), this, SLOT(OnButtonWifiConfFormClicked()));
+
+    zorvex::setTabChain({m_pButtonNet, m_pButtonWifi});
+    zorvex::pressOnEnter(this);
 }
 
 void HomeForm::OnButtonAlignmentFormClicked() { emit SgnChangeForm(1); }

@@ -1,5 +1,6 @@
 #include "pages/alignmentform.h"
 
+#include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 #include "flows/maintflow.h"
 
@@ -70,6 +71,7 @@ AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
         m_pSpinBoxValue[row]->resize(50, rowHeight);
         m_pSpinBoxValue[row]->setRange(maint::c_iAlignmentMin, maint::c_iAlignmentMax);
         m_pSpinBoxValue[row]->setSingleStep(1);
+        zorvex::nameByLabel(m_pLabelNumber[row], m_pSpinBoxValue[row]);
 
         const int left = (pageWidth - pictureWidth - 114) / 2;
         m_pLabelNumber[row]->move(left, y);
@@ -91,6 +93,14 @@ AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
     m_pButtonFinish->resize(m_pButtonPrint->size());
     m_pButtonFinish->move(m_pButtonPrint->pos());
     connect(m_pButtonFinish, SIGNAL(clicked()), this, SLOT(OnButtonFinishClicked()));
+
+    // Step 1 shows the selector and the print button, step 2 the rows of values and the finish button.
+    QList<QWidget *> chain = {m_pComboBoxDevice};
+    for (QSpinBox *value : m_pSpinBoxValue)
+        chain << value;
+    chain << m_pButtonBack << m_pButtonPrint << m_pButtonFinish;
+    zorvex::setTabChain(chain);
+    zorvex::pressOnEnter(this);
 
     // The two buttons share one place: start in step 1.
     SetAlignmentEnable(false);

@@ -1,6 +1,7 @@
 #include "pages/auditform.h"
 
 #include "core/messages.h"
+#include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 #include "flows/logexport.h"
 #include "flows/logflow.h"
@@ -52,8 +53,10 @@ AuditForm::AuditForm(QWidget *parent) : BaseForm(parent), m_pShownPage(std::make
     const int radioH = name.height();
 
     m_pRadioPrintLog = new QRadioButton(QStringLiteral("打印日志"), this);
+    m_pRadioPrintLog->setObjectName(QStringLiteral("radioPrintLog"));
     m_pRadioPrintLog->setGeometry(name.x(), name.y() + 40, 100, radioH);
     m_pRadioErrorLog = new QRadioButton(QStringLiteral("故障日志"), this);
+    m_pRadioErrorLog->setObjectName(QStringLiteral("radioErrorLog"));
     m_pRadioErrorLog->setGeometry(name.x() + 100, name.y() + 40, 100, radioH);
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
@@ -61,6 +64,9 @@ AuditForm::AuditForm(QWidget *parent) : BaseForm(parent), m_pShownPage(std::make
     group->addButton(m_pRadioErrorLog);
 
     m_pTableLog = new QTableWidget(this);
+    m_pTableLog->setObjectName(QStringLiteral("tableLog"));
+    // Tab leaves the table for the paging buttons; the arrow keys move through its cells.
+    m_pTableLog->setTabKeyNavigation(false);
     m_pTableLog->setGeometry((width() - 350) / 2, name.y() + 60, 350, 220);
     m_pTableLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -112,6 +118,18 @@ AuditForm::AuditForm(QWidget *parent) : BaseForm(parent), m_pShownPage(std::make
     connect(this, SIGNAL(SgnRadioErrorLogClicked(bool)), this, SLOT(OnRadioErrorLogClicked(bool)));
     connect(this, SIGNAL(SgnUpdatePrintLogTable()), this, SLOT(SoltUpdatePrintLogTable()));
     connect(this, SIGNAL(SgnUpdateErrorLogTable()), this, SLOT(SoltUpdateErrorLogTable()));
+
+    // Tab stops once on the kind of log (the arrow keys choose within it), as radio buttons do.
+    zorvex::setTabChain({m_pComboBoxDevice, m_pRadioPrintLog, m_pRadioErrorLog, m_pButtonExport, m_pButtonGet,
+                         m_pTableLog, m_pButtonFirstPage, m_pButtonPageUp, m_pButtonPageDown, m_pButtonLastPage,
+                         m_pButtonBack});
+    zorvex::pressOnEnter(this);
+    // The table is named by the kind of log it shows.
+    connect(group, QOverload<QAbstractButton *, bool>::of(&QButtonGroup::buttonToggled), m_pTableLog,
+            [this](QAbstractButton *button, bool checked) {
+                if (checked)
+                    m_pTableLog->setAccessibleName(button->text());
+            });
 
     m_pRadioPrintLog->setChecked(true);
 }

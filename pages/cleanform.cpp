@@ -1,8 +1,10 @@
 #include "pages/cleanform.h"
 
+#include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 #include "flows/maintflow.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -58,6 +60,8 @@ CleanForm::CleanForm(QWidget *parent) : BaseForm(parent)
     m_pButtonClean->resize(m_pButtonBack->size());
     m_pButtonClean->move(pageWidth - m_pButtonBack->width() - buttonGap, m_pButtonBack->y());
     connect(m_pButtonClean, SIGNAL(clicked()), this, SLOT(OnButtonCleanClicked()));
+    zorvex::setTabChain({m_pComboBoxDevice, m_pButtonBack, m_pButtonClean});
+    zorvex::pressOnEnter(this);
 
     m_bReClean = false;
 }

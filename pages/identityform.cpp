@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/printable.h"
+#include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 
 #include <QComboBox>
@@ -27,6 +28,7 @@ IdentityForm::IdentityForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditUser->setMaxLength(c_iMaxFieldLength);
     m_pLineEditUser->resize(220, 18);
     m_pLineEditUser->move(150, 85);
+    zorvex::nameByLabel(m_pLabelUser, m_pLineEditUser);
 
     m_pLabelPassword = new QLabel(QStringLiteral("密码"), this);
     m_pLabelPassword->resize(115, 18);
@@ -37,6 +39,7 @@ IdentityForm::IdentityForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditPassword->setEchoMode(QLineEdit::Password);
     m_pLineEditPassword->resize(220, 18);
     m_pLineEditPassword->move(150, 120);
+    zorvex::nameByLabel(m_pLabelPassword, m_pLineEditPassword);
 
     m_pLabelTimeout = new QLabel(QStringLiteral("有效时间"), this);
     m_pLabelTimeout->resize(115, 18);
@@ -48,11 +51,18 @@ IdentityForm::IdentityForm(QWidget *parent) : BaseForm(parent)
     m_pComboBoxTimeout->setCurrentIndex(c_iTimeoutDefaultIndex);
     m_pComboBoxTimeout->resize(220, 18);
     m_pComboBoxTimeout->move(150, 155);
+    zorvex::nameByLabel(m_pLabelTimeout, m_pComboBoxTimeout);
 
     m_pButtonSet = new QPushButton(QStringLiteral("确认"), this);
+    m_pButtonSet->setObjectName(QStringLiteral("buttonSet"));
     m_pButtonSet->resize(80, 26);
     m_pButtonSet->move(160, 190);
     connect(m_pButtonSet, SIGNAL(clicked()), this, SLOT(OnButtonSetClicked()));
+
+    zorvex::setTabChain(
+        {m_pComboBoxDevice, m_pLineEditUser, m_pLineEditPassword, m_pComboBoxTimeout, m_pButtonSet, m_pButtonBack});
+    // The page is one form: Enter in any of its fields stores the identity.
+    zorvex::pressOnEnter(this, m_pButtonSet);
 }
 
 void IdentityForm::InitForm()

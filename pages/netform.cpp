@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/models.h"
+#include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 
 #include <QComboBox>
@@ -76,6 +77,7 @@ NetForm::NetForm(QWidget *parent) : BaseForm(parent)
 
     m_pComboBoxSource = new QComboBox(this);
     m_pComboBoxSource->setObjectName(QStringLiteral("comboBoxSource"));
+    zorvex::nameByLabel(m_pLabelRows[0], m_pComboBoxSource);
     m_pComboBoxSource->addItem(utf8(c_szSourceDhcp));
     m_pComboBoxSource->addItem(utf8(c_szSourceStatic));
     m_pComboBoxSource->resize(120, 20);
@@ -91,6 +93,11 @@ NetForm::NetForm(QWidget *parent) : BaseForm(parent)
             edit->resize(50, 20);
             edit->move(X + c_iOctetPitch * i, rowY);
             m_pEditOctets[row][i] = edit;
+            // The row's label names each of its four parts.
+            if (i == 0)
+                zorvex::nameByLabel(m_pLabelRows[row + 1], edit);
+            else
+                edit->setAccessibleName(m_pLabelRows[row + 1]->text());
             if (i + 1 < c_iOctetCount) {
                 QLabel *dot = new QLabel(QStringLiteral("."), this);
                 dot->setAlignment(Qt::AlignHCenter);
@@ -126,6 +133,7 @@ NetForm::NetForm(QWidget *parent) : BaseForm(parent)
     chain(m_pButtonGet);
     chain(m_pButtonSet);
     chain(m_pButtonBack);
+    zorvex::pressOnEnter(this);
 
     InitEdit();
 }

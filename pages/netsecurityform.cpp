@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/models.h"
+#include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 
 #include <QComboBox>
@@ -36,6 +37,7 @@ NetSecurityForm::NetSecurityForm(QWidget *parent) : BaseForm(parent)
 
     m_pComboBoxNetSec = new QComboBox(this);
     m_pComboBoxNetSec->setObjectName(QStringLiteral("comboBoxNetSec"));
+    zorvex::nameByLabel(m_pLabelNetSec, m_pComboBoxNetSec);
     m_pComboBoxNetSec->resize(120, 20);
     m_pComboBoxNetSec->move(m_pComboBoxDevice->x(), namePos.y() + 30);
     m_pComboBoxNetSec->addItem(QStringLiteral("关闭")); // index 0: protection off
@@ -57,6 +59,9 @@ NetSecurityForm::NetSecurityForm(QWidget *parent) : BaseForm(parent)
     m_pButtonSet->resize(m_pButtonBack->size());
     m_pButtonSet->move(pageWidth - backWidth - gap, namePos.y() + 60);
     connect(m_pButtonSet, SIGNAL(clicked()), this, SLOT(OnButtonSetClicked()));
+
+    zorvex::setTabChain({m_pComboBoxDevice, m_pComboBoxNetSec, m_pButtonGet, m_pButtonSet, m_pButtonBack});
+    zorvex::pressOnEnter(this);
 }
 
 void NetSecurityForm::InitForm()

@@ -2,6 +2,7 @@
 
 #include "core/messages.h"
 #include "core/printable.h"
+#include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 #include "pages/watermarkpreview.h"
 
@@ -75,6 +76,7 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditName->setMaxLength(c_iNameMaxLength);
     m_pLineEditName->resize(150, 20);
     m_pLineEditName->move(85, 100);
+    zorvex::nameByLabel(m_pLabelName, m_pLineEditName);
 
     m_pLabelText = makeCaption("内容：", 140);
     m_pLineEditText = new QLineEdit(this);
@@ -82,6 +84,7 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditText->setMaxLength(c_iTextMaxLength);
     m_pLineEditText->resize(150, 20);
     m_pLineEditText->move(85, 140);
+    zorvex::nameByLabel(m_pLabelText, m_pLineEditText);
 
     m_pLabelSize = makeCaption("大小：", 180);
     m_pSpinBoxSize = new QSpinBox(this);
@@ -91,6 +94,7 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     m_pSpinBoxSize->setValue(c_iSizeInitial);
     m_pSpinBoxSize->resize(150, 20);
     m_pSpinBoxSize->move(85, 180);
+    zorvex::nameByLabel(m_pLabelSize, m_pSpinBoxSize);
 
     m_pButtonEditCancel = makeButton("取消", "buttonEditCancel", 35, 220);
     m_pButtonEditSet = makeButton("确认", "buttonEditSet", 135, 220);
@@ -117,8 +121,16 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     m_pPreview = new WatermarkPreview(c_iPreviewWidth, c_iPreviewHeight, this);
     connect(m_pPreview, &WatermarkPreview::ready, this, &WatermarkForm::UpdateImageLabel);
 
+    // The list mode's controls, then the edit mode's, which take the same place on the page.
+    zorvex::setTabChain({m_pComboBoxDevice, m_pListWidget, m_pButtonNew, m_pButtonEdit, m_pButtonDelete, m_pButtonSet,
+                         m_pLineEditName, m_pLineEditText, m_pSpinBoxSize, m_pButtonEditCancel, m_pButtonEditSet,
+                         m_pButtonBack});
+    zorvex::pressOnEnter(this);
+
     GetInitInfo(editInfo);
     ShowList();
+    // The list is framed by the list mode's title.
+    m_pListWidget->setAccessibleName(m_pGroupBox->title());
 }
 
 // The preview worker, a child, waits for its task when it is destroyed with the page.
@@ -217,6 +229,7 @@ QString WatermarkForm::ItemName(int row) const
 void WatermarkForm::ClearPreview()
 {
     m_pLabelPreview->clear();
+    m_pLabelPreview->setAccessibleDescription(QString());
     ++m_uPreviewClears;
 }
 
@@ -393,6 +406,9 @@ void WatermarkForm::PreviewEdit()
 void WatermarkForm::ShowPreview(const WatermarkForm::stWatermarkInfo &info)
 {
     m_pPreview->request(info, m_uPreviewClears);
+    // What the picture shows, in the words of the edit mode's captions.
+    m_pLabelPreview->setAccessibleDescription(m_pLabelText->text() + info.text + QLatin1Char(' ') +
+                                              m_pLabelSize->text() + QString::number(info.size));
 }
 
 void WatermarkForm::UpdateImageLabel(const QImage &picture, quint64 clears)

@@ -1,5 +1,6 @@
 #include "pages/wificonfform.h"
 
+#include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 #include "core/UtilLog.h"
 #include "flows/wififlow.h"
@@ -57,6 +58,7 @@ WifiConfForm::WifiConfForm(QWidget *parent) : BaseForm(parent)
 
     m_pComboBoxWifi = new QComboBox(this);
     m_pComboBoxWifi->setObjectName(QStringLiteral("comboBoxWifi"));
+    zorvex::nameByLabel(m_pLabelWifi, m_pComboBoxWifi);
     m_pComboBoxWifi->resize(210 - b / 2, bh);
     m_pComboBoxWifi->move(editX, y + 40);
     m_pComboBoxWifi->addItem(text(c_szRefreshHint));
@@ -79,6 +81,7 @@ WifiConfForm::WifiConfForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditPassword->move(editX, y + 80);
     m_pLineEditPassword->setMaxLength(c_iPasswordMaxLength);
     m_pLineEditPassword->setEchoMode(QLineEdit::Password);
+    zorvex::nameByLabel(m_pLabelPassword, m_pLineEditPassword);
 
     m_pButtonSet = new QPushButton(QStringLiteral("连接"), this);
     m_pButtonSet->setObjectName(QStringLiteral("buttonSet"));
@@ -88,6 +91,10 @@ WifiConfForm::WifiConfForm(QWidget *parent) : BaseForm(parent)
     // 连接 is the page's default action: Enter in the password field joins.
     m_pButtonSet->setDefault(true);
     connect(m_pLineEditPassword, &QLineEdit::returnPressed, m_pButtonSet, &QPushButton::click);
+
+    zorvex::setTabChain(
+        {m_pComboBoxDevice, m_pComboBoxWifi, m_pButtonGet, m_pLineEditPassword, m_pButtonSet, m_pButtonBack});
+    zorvex::pressOnEnter(this);
 }
 
 void WifiConfForm::InitForm()

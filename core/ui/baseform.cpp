@@ -1,5 +1,6 @@
 #include "core/ui/baseform.h"
 
+#include "core/ui/keyboard.h"
 #include "core/ui/messagebox.h"
 #include "core/messages.h"
 #include "core/models.h"
@@ -80,12 +81,15 @@ BaseForm::BaseForm(QWidget *parent) : QWidget(parent)
     m_pLabelPrinterName->move(35, 50);
 
     m_pComboBoxDevice = new PrinterSelector(this);
+    m_pComboBoxDevice->setObjectName(QStringLiteral("comboBoxDevice"));
+    zorvex::nameByLabel(m_pLabelPrinterName, m_pComboBoxDevice);
     m_pComboBoxDevice->resize(220, 20);
     m_pComboBoxDevice->move(150, 50);
     m_pComboBoxDevice->clear();
     connect(m_pComboBoxDevice, SIGNAL(currentIndexChanged(int)), this, SLOT(OnComboBoxDeviceChanged(int)));
 
     m_pButtonBack = new QPushButton(QStringLiteral("返回"), this);
+    m_pButtonBack->setObjectName(QStringLiteral("buttonBack"));
     m_pButtonBack->resize(80, 26);
     m_pButtonBack->move((width() - m_pButtonBack->width()) / 2, 360);
     connect(m_pButtonBack, SIGNAL(clicked()), this, SLOT(OnButtonBackClicked()));
@@ -140,6 +144,7 @@ int BaseForm::ShowMessageBoxOk(QString text)
 {
     QMessageBox box(QMessageBox::Information, QString::fromUtf8(msg::c_szAppTitle), text, QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QString::fromUtf8(msg::c_szButtonOk));
+    box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("buttonOk"));
     zorvex::widenForTitle(box);
     return box.exec();
 }
@@ -150,6 +155,8 @@ int BaseForm::ShowMessageBoxOkCancel(QString text)
                     QMessageBox::Ok | QMessageBox::Cancel);
     box.button(QMessageBox::Ok)->setText(QString::fromUtf8(msg::c_szButtonOk));
     box.button(QMessageBox::Cancel)->setText(QString::fromUtf8(msg::c_szButtonCancel));
+    box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("buttonOk"));
+    box.button(QMessageBox::Cancel)->setObjectName(QStringLiteral("buttonCancel"));
     box.setDefaultButton(QMessageBox::Cancel);
     zorvex::widenForTitle(box);
     return box.exec();

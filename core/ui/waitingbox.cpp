@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "core/messages.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -24,6 +26,34 @@ const char *const c_szElapsed = "已用时 %1 秒";
 // With the flow's total deadline: how long the flow may wait for the printer in all, counted from the box's start.
 const char *const c_szElapsedOfMost = "已用时 %1 秒，最多等待 %2 秒";
 const char *const c_szCancelling = "正在取消…";
+
+// The box as a screen reader sees it: a dialog whose value is the flow's latest progress, so that a change of it
+// is announced (the desktop's accessibility bridge passes value changes on only for objects that have a value).
+class WaitingBoxAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit WaitingBoxAccessible(WaitingBox *box) : QAccessibleWidget(box, QAccessible::Dialog) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return static_cast<WaitingBox *>(widget())->progress(); }
+    void setCurrentValue(const QVariant &) override {} // the user cannot change it
+    QVariant maximumValue() const override { return QVariant(); }
+    QVariant minimumValue() const override { return QVariant(); }
+    QVariant minimumStepSize() const override { return QVariant(); }
+};
+
+QAccessibleInterface *waitingBoxAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("WaitingBox"))
+        if (auto *box = qobject_cast<WaitingBox *>(object))
+            return new WaitingBoxAccessible(box);
+    return nullptr;
+}
 
 // The boxes open now, innermost last (GUI thread only).
 QList<WaitingBox *> &openBoxes()
@@ -131,6 +161,8 @@ QString WaitingBox::Counter::get() const
 WaitingBox::WaitingBox(const QString &text, QWidget *parent, const zorvex::CancelToken &cancel)
     : QDialog(parent), m_text(text), m_cancel(cancel)
 {
+    static const bool s_bAccessibleInstalled = (QAccessible::installFactory(waitingBoxAccessible), true);
+    Q_UNUSED(s_bAccessibleInstalled);
     setObjectName(QStringLiteral("WaitingBox"));
     setWindowTitle(QString::fromUtf8(msg::c_szAppTitle));
     // It carries the same title as a message box; the role tells the two apart for tools driving the window.
@@ -191,6 +223,11 @@ WaitingBox::~WaitingBox()
 QString WaitingBox::text() const
 {
     return m_pLabelText->text();
+}
+
+QString WaitingBox::progress() const
+{
+    return m_strProgress;
 }
 
 QString WaitingBox::elapsedText() const
@@ -301,6 +338,11 @@ void WaitingBox::OnTick()
     const QString shown = progress.isEmpty() ? m_text : m_text + QStringLiteral("  ") + progress;
     if (m_pLabelText->text() != shown)
         m_pLabelText->setText(shown);
+    if (progress != m_strProgress) {
+        m_strProgress = progress;
+        QAccessibleValueChangeEvent changed(this, progress);
+        QAccessible::updateAccessibility(&changed);
+    }
     if (!m_bCancelling) {
         // On the system's clock, as the flow's deadline is.
         const long long seconds = (zorvex::nowMs() - m_llStartMs) / 1000;

@@ -48,6 +48,8 @@ public:
     ~WaitingBox() override;
 
     QString text() const;
+    // The flow's latest progress report (empty before its first); a screen reader is told of each change.
+    QString progress() const;
     // The line under the text: the time spent (and, once the flow has a total deadline, the most it may wait in
     // all), or that the flow is being cancelled.
     QString elapsedText() const;
@@ -89,6 +91,7 @@ private:
     QTimer *m_pGraceTimer;
     long long m_llStartMs = 0; // zorvex::nowMs() when the box was made
     std::shared_ptr<Counter> m_counter;
+    QString m_strProgress;
     zorvex::CancelToken m_cancel;
     bool m_bFinished = false;
     bool m_bCancelling = false;

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(m_net.received(), (std::vector<Bytes>{c_clean, c_reClean, c_reClean}));
 
         // Another printer: first cleaning again.
-        child<QComboBox>(page, "")->setCurrentIndex(1);
+        child<QComboBox>(page, "comboBoxDevice")->setCurrentIndex(1);
         QCOMPARE(button->text(), QStringLiteral("清洗"));
         button->click();
         QCOMPARE(m_net.lastReceived(), c_clean);
@@ -120,7 +120,7 @@ private slots:
     {
         CleanForm page;
         page.InitForm();
-        child<QComboBox>(page, "")->setCurrentIndex(2);
+        child<QComboBox>(page, "comboBoxDevice")->setCurrentIndex(2);
         testsupport::MessageBoxAnswerer boxes;
         child<QPushButton>(page, "buttonClean")->click();
         QCOMPARE(boxes.texts().size(), 2);
@@ -129,7 +129,7 @@ private slots:
 
         AlignmentForm align;
         align.InitForm();
-        child<QComboBox>(align, "")->setCurrentIndex(2);
+        child<QComboBox>(align, "comboBoxDevice")->setCurrentIndex(2);
         boxes.clear();
         child<QPushButton>(align, "buttonPrint")->click();
         QCOMPARE(boxes.texts().last(), c_connectFailed);
@@ -176,7 +176,7 @@ private slots:
         QCOMPARE(m_net.received(), std::vector<Bytes>{c_alignPage});
         QVERIFY(print->isHidden());
         QVERIFY(!finish->isHidden());
-        QVERIFY(!child<QComboBox>(page, "")->isEnabled());
+        QVERIFY(!child<QComboBox>(page, "comboBoxDevice")->isEnabled());
 
         const int values[7] = {-6, 6, -1, 0, 3, -2, 5};
         for (int row = 0; row < 7; ++row) {
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(m_net.lastReceived().size(), size_t(39));
         QVERIFY(!print->isHidden());
         QVERIFY(finish->isHidden());
-        QVERIFY(child<QComboBox>(page, "")->isEnabled());
+        QVERIFY(child<QComboBox>(page, "comboBoxDevice")->isEnabled());
     }
 };
 
