@@ -111,6 +111,10 @@ QStringList layoutProblems(QWidget *root, bool isPage)
             if (need > button->width() || button->fontMetrics().tightBoundingRect(button->text()).height() >
                                               button->height() - 2 * c_iButtonBorder)
                 problems << QStringLiteral("%1 cuts its text \"%2\"").arg(nameOf(w), button->text());
+        } else if (auto *group = qobject_cast<QGroupBox *>(w); group && !group->title().isEmpty()) {
+            // Without a layout of its own, the box's least size is what its title and frame need.
+            if (group->minimumSizeHint().width() > group->width())
+                problems << QStringLiteral("%1 cuts its title \"%2\"").arg(nameOf(w), group->title());
         } else if (auto *check = qobject_cast<QAbstractButton *>(w);
                    check && (qobject_cast<QRadioButton *>(w) || qobject_cast<QCheckBox *>(w))) {
             if (check->sizeHint().width() > check->width())
