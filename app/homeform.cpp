@@ -32,20 +32,20 @@ HomeForm::HomeForm(QWidget *parent) : QWidget(parent)
     m_pLabelTitle = new QLabel(this);
     m_pLabelTitle->resize(150, 26);
     m_pLabelTitle->move(200, 35);
-    m_pLabelTitle->setText(QStringLiteral("激光打印工具"));
+    m_pLabelTitle->setText(tr("激光打印工具"));
     m_pLabelTitle->setStyleSheet(QStringLiteral("font-size: 18pt;"));
     m_pLabelTitle->setFont(QFont(m_pLabelTitle->font()));
     m_pLabelTitle->adjustSize();
 
     const int buttonHeight = scaledHeight(QPixmap(QStringLiteral("://Resource/button_net.png")), 200);
 
-    m_pButtonNet = new QPushButton(QStringLiteral("网络设置"), this);
+    m_pButtonNet = new QPushButton(tr("网络设置"), this);
     m_pButtonNet->setObjectName(QStringLiteral("buttonNet"));
     m_pButtonNet->resize(200, buttonHeight);
     m_pButtonNet->move((width() - m_pButtonNet->width()) / 2, 160);
     connect(m_pButtonNet, SIGNAL(clicked()), this, SLOT(OnButtonNetFormClicked()));
 
-    m_pButtonWifi = new QPushButton(QStringLiteral("连接无线网络"), this);
+    m_pButtonWifi = new QPushButton(tr("连接无线网络"), this);
     m_pButtonWifi->setObjectName(QStringLiteral("buttonWifi"));
     m_pButtonWifi->resize(200, buttonHeight);
     m_pButtonWifi->move((width() - m_pButtonWifi->width()) / 2, 200);
@@ -55,11 +55,35 @@ HomeForm::HomeForm(QWidget *parent) : QWidget(parent)
     zorvex::pressOnEnter(this);
 }
 
-void HomeForm::OnButtonAlignmentFormClicked() { emit SgnChangeForm(1); }
-void HomeForm::OnButtonCleanFormClicked() { emit SgnChangeForm(2); }
-void HomeForm::OnButtonNetFormClicked() { emit SgnChangeForm(3); }
-void HomeForm::OnButtonWatermarkFormClicked() { emit SgnChangeForm(4); }
-void HomeForm::OnButtonAuditFormClicked() { emit SgnChangeForm(5); }
-void HomeForm::OnButtonNetSecurityClicked() { emit SgnChangeForm(6); }
-void HomeForm::OnButtonIdentityFormClicked() { emit SgnChangeForm(7); }
-void HomeForm::OnButtonWifiConfFormClicked() { emit SgnChangeForm(8); }
+void HomeForm::OnButtonAlignmentFormClicked()
+{
+    emit SgnChangeForm(1);
+}
+void HomeForm::OnButtonCleanFormClicked()
+{
+    emit SgnChangeForm(2);
+}
+void HomeForm::OnButtonNetFormClicked()
+{
+    emit SgnChangeForm(3);
+}
+void HomeForm::OnButtonWatermarkFormClicked()
+{
+    emit SgnChangeForm(4);
+}
+void HomeForm::OnButtonAuditFormClicked()
+{
+    emit SgnChangeForm(5);
+}
+void HomeForm::OnButtonNetSecurityClicked()
+{
+    emit SgnChangeForm(6);
+}
+void HomeForm::OnButtonIdentityFormClicked()
+{
+    emit SgnChangeForm(7);
+}
+void HomeForm::OnButtonWifiConfFormClicked()
+{
+    emit SgnChangeForm(8);
+}

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "app/widget.h"
+#include "core/language.h"
 #include "core/stopsignals.h"
 #include "core/ui/waitingbox.h"
 #include "pages/auditform.h"
@@ -21,6 +22,8 @@ int main(int argc, char *argv[])
 #endif
 
     QApplication app(argc, argv);
+    // The language of every text below: LC_ALL, LC_MESSAGES or LANG.
+    zorvex::installTranslation(app);
 
     const StartOptions options = ParseStartOptions(QCoreApplication::arguments());
     if (!options.error.isEmpty()) {

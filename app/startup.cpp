@@ -60,9 +60,10 @@ bool CheckIsRunning()
 
 int ShowAlreadyRunning()
 {
-    const QString title = QString::fromUtf8(msg::c_szAppTitle);
-    QMessageBox box(QMessageBox::Information, title, title + QStringLiteral("已经处于运行中！"), QMessageBox::Ok);
-    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(msg::c_szButtonOk));
+    const QString title = zorvex::text(msg::c_szAppTitle);
+    QMessageBox box(QMessageBox::Information, title,
+                    QCoreApplication::translate("zorvex", "%1已经处于运行中！").arg(title), QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(zorvex::text(msg::c_szButtonOk));
     zorvex::widenForTitle(box);
     box.exec();
     return 0;
@@ -72,13 +73,13 @@ StartOptions ParseStartOptions(const QStringList &arguments)
 {
     StartOptions options;
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(msg::c_szAppTitle));
+    parser.setApplicationDescription(zorvex::text(msg::c_szAppTitle));
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit."));
-    const QCommandLineOption pageOption(QStringLiteral("page"),
-                                        QStringLiteral("Open the feature page NAME: %1.")
-                                            .arg(Widget::PageNames().join(QStringLiteral(", "))),
-                                        QStringLiteral("NAME"));
+    const QCommandLineOption pageOption(
+        QStringLiteral("page"),
+        QStringLiteral("Open the feature page NAME: %1.").arg(Widget::PageNames().join(QStringLiteral(", "))),
+        QStringLiteral("NAME"));
     parser.addOption(helpOption);
     parser.addOption(pageOption);
     options.helpText = parser.helpText();

@@ -1,8 +1,9 @@
 #include "app/widget.h"
 
 #include "app/homeform.h"
-#include "core/ui/baseform.h"
+#include "core/language.h"
 #include "core/messages.h"
+#include "core/ui/baseform.h"
 #include "core/ui/waitingbox.h"
 #include "pages/alignmentform.h"
 #include "pages/auditform.h"
@@ -23,7 +24,7 @@
 #include <QStackedWidget>
 
 namespace {
-const char *const c_szCancelAndQuit = "操作正在进行，确定取消并退出吗？";
+const char *const c_szCancelAndQuit = QT_TRANSLATE_NOOP("zorvex", "操作正在进行，确定取消并退出吗？");
 
 struct PageName
 {
@@ -31,8 +32,8 @@ struct PageName
     int index;
 };
 constexpr PageName c_pageNames[] = {
-    {"network", Widget::PageNet},       {"wifi", Widget::PageWifiConf},   {"clean", Widget::PageClean},
-    {"align", Widget::PageAlignment},   {"watermark", Widget::PageWatermark}, {"logs", Widget::PageAudit},
+    {"network", Widget::PageNet},        {"wifi", Widget::PageWifiConf},       {"clean", Widget::PageClean},
+    {"align", Widget::PageAlignment},    {"watermark", Widget::PageWatermark}, {"logs", Widget::PageAudit},
     {"netsec", Widget::PageNetSecurity}, {"identity", Widget::PageIdentity},
 };
 } // namespace
@@ -60,7 +61,7 @@ Widget::Widget(QWidget *parent) : QWidget(parent)
         setObjectName(QStringLiteral("Widget"));
     resize(400, 420);
     setWindowIcon(QIcon(QStringLiteral("://Resource/zorvex_logo.png")));
-    setWindowTitle(QString::fromUtf8(msg::c_szAppTitle));
+    setWindowTitle(zorvex::text(msg::c_szAppTitle));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     setFixedSize(size());
 
@@ -81,9 +82,8 @@ Widget::Widget(QWidget *parent) : QWidget(parent)
     m_pIdentityForm = new IdentityForm(this);
     m_pWifiConfForm = new WifiConfForm(this);
 
-    const QList<QWidget *> pages = {m_pHomeForm,     m_pAlignmentForm,   m_pCleanForm,
-                                    m_pNetForm,      m_pWatermarkForm,   m_pAuditForm,
-                                    m_pNetSecurityForm, m_pIdentityForm, m_pWifiConfForm};
+    const QList<QWidget *> pages = {m_pHomeForm,  m_pAlignmentForm,   m_pCleanForm,    m_pNetForm,     m_pWatermarkForm,
+                                    m_pAuditForm, m_pNetSecurityForm, m_pIdentityForm, m_pWifiConfForm};
     for (QWidget *page : pages) {
         m_pStackedWidget->addWidget(page);
         connect(page, SIGNAL(SgnChangeForm(int)), this, SLOT(SlotChangeForm(int)));
@@ -107,7 +107,7 @@ void Widget::closeEvent(QCloseEvent *event)
         return;
     }
     m_bAsking = true;
-    const int answer = BaseForm::ShowMessageBoxOkCancel(QString::fromUtf8(c_szCancelAndQuit));
+    const int answer = BaseForm::ShowMessageBoxOkCancel(zorvex::text(c_szCancelAndQuit));
     m_bAsking = false;
     if (answer != QMessageBox::Ok) {
         event->ignore();

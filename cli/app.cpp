@@ -23,24 +23,29 @@ namespace cli {
 
 namespace {
 
-// Options that every command takes, before or after the command words.
-const QCommandLineOption c_optPrinter({QStringLiteral("p"), QStringLiteral("printer")},
-                                      QStringLiteral("The installed printer to work on, by its name in \"list\"."),
-                                      QStringLiteral("NAME"));
+// Options that every command takes, before or after the command words. Made before the language is chosen:
+// their descriptions are translated where the help is written.
+const QCommandLineOption c_optPrinter(
+    {QStringLiteral("p"), QStringLiteral("printer")},
+    QStringLiteral(QT_TRANSLATE_NOOP("help", "The installed printer to work on, by its name in \"list\".")),
+    QStringLiteral("NAME"));
 const QCommandLineOption
     c_optJson(QStringLiteral("json"),
-              QStringLiteral("Print one JSON object with \"ok\", \"code\", \"message\", \"changed\" and the data."));
+              QStringLiteral(QT_TRANSLATE_NOOP(
+                  "help", "Print one JSON object with \"ok\", \"code\", \"message\", \"changed\" and the data.")));
 const QCommandLineOption c_optHelp({QStringLiteral("h"), QStringLiteral("help")},
-                                   QStringLiteral("Show this help and exit."));
-const QCommandLineOption c_optVersion(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+                                   QStringLiteral(QT_TRANSLATE_NOOP("help", "Show this help and exit.")));
+const QCommandLineOption c_optVersion(QStringLiteral("version"),
+                                      QStringLiteral(QT_TRANSLATE_NOOP("help", "Show the version and exit.")));
 // Commands that work on a printer also take a time limit.
-const QCommandLineOption c_optTimeout(QStringLiteral("timeout"),
-                                      QStringLiteral("Cancel the command when it has not ended after SECONDS."),
-                                      QStringLiteral("SECONDS"));
-const char *const c_szTimedOut = "操作超时，已取消。";
+const QCommandLineOption
+    c_optTimeout(QStringLiteral("timeout"),
+                 QStringLiteral(QT_TRANSLATE_NOOP("help", "Cancel the command when it has not ended after SECONDS.")),
+                 QStringLiteral("SECONDS"));
+const char *const c_szTimedOut = QT_TRANSLATE_NOOP("zorvex", "操作超时，已取消。");
 // --printer names no installed printer; the names that are installed follow on the next line.
-const char *const c_szNoSuchPrinter = "没有名为“%1”的已安装打印机！";
-const char *const c_szInstalledPrinters = "已安装的打印机：%1";
+const char *const c_szNoSuchPrinter = QT_TRANSLATE_NOOP("zorvex", "没有名为“%1”的已安装打印机！");
+const char *const c_szInstalledPrinters = QT_TRANSLATE_NOOP("zorvex", "已安装的打印机：%1");
 // The longest --timeout taken (a day); longer is no limit a person would mean.
 constexpr double c_dMaxTimeoutSeconds = 86400;
 
@@ -103,6 +108,13 @@ QString padded(const QString &text)
                                            : text.leftJustified(c_iHelpColumn);
 }
 
+// A help text in the language chosen at start-up; the source texts are marked QT_TRANSLATE_NOOP("help", ...) where
+// they are written.
+QString helpText(const QString &source)
+{
+    return QCoreApplication::translate("help", source.toUtf8().constData());
+}
+
 QString optionLine(const QCommandLineOption &option)
 {
     QStringList names;
@@ -113,18 +125,19 @@ QString optionLine(const QCommandLineOption &option)
         text.prepend(QStringLiteral("    "));
     if (!option.valueName().isEmpty())
         text += QLatin1Char(' ') + option.valueName();
-    return QStringLiteral("  ") + padded(text) + option.description() + QLatin1Char('\n');
+    return QStringLiteral("  ") + padded(text) + helpText(option.description()) + QLatin1Char('\n');
 }
 
 QString exitStatusHelp()
 {
-    return QStringLiteral("Exit status:\n"
-                          "  0  done\n"
-                          "  1  the printer refused, the exchange failed or a file could not be written\n"
-                          "  2  the command line is wrong; nothing was done\n"
-                          "  3  the printer's model or connection does not offer this feature\n"
-                          "  4  no installed printer has the name given\n"
-                          "  130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM; the printer operation was cancelled\n");
+    return QCoreApplication::translate(
+        "help", "Exit status:\n"
+                "  0  done\n"
+                "  1  the printer refused, the exchange failed or a file could not be written\n"
+                "  2  the command line is wrong; nothing was done\n"
+                "  3  the printer's model or connection does not offer this feature\n"
+                "  4  no installed printer has the name given\n"
+                "  130, 143  stopped by Ctrl-C (SIGINT) or SIGTERM; the printer operation was cancelled\n");
 }
 
 QString commonOptionsHelp(bool withPrinter)
@@ -138,14 +151,18 @@ QString commonOptionsHelp(bool withPrinter)
 
 QString programHelp(const QString &program)
 {
-    QString text = QStringLiteral("Usage: %1 [--json] COMMAND [ARGUMENTS] [-p NAME]\n\n"
-                                  "Network settings, wireless connection and maintenance of Zorvex laser printers.\n\n"
-                                  "Commands:\n")
+    QString text = QCoreApplication::translate(
+                       "help", "Usage: %1 [--json] COMMAND [ARGUMENTS] [-p NAME]\n\n"
+                               "Network settings, wireless connection and maintenance of Zorvex laser printers.\n\n"
+                               "Commands:\n")
                        .arg(program);
     for (const Command &c : commands())
         text += QStringLiteral("  ") + padded(c.words) + c.summary + QLatin1Char('\n');
-    text += QStringLiteral("\nOptions:\n") + commonOptionsHelp(true) + optionLine(c_optVersion);
-    text += QStringLiteral("\n\"%1 COMMAND --help\" describes a command.\n\n").arg(program) + exitStatusHelp();
+    text += QLatin1Char('\n') + QCoreApplication::translate("help", "Options:\n") + commonOptionsHelp(true) +
+            optionLine(c_optVersion);
+    text += QLatin1Char('\n') +
+            QCoreApplication::translate("help", "\"%1 COMMAND --help\" describes a command.\n").arg(program) +
+            QLatin1Char('\n') + exitStatusHelp();
     return text;
 }
 
@@ -163,7 +180,8 @@ QString usageLine(const QString &program, const Command &c)
 
 QString commandHelp(const QString &program, const Command &c)
 {
-    QString text = QStringLiteral("Usage: %1\n\n%2\n\nOptions:\n").arg(usageLine(program, c), c.summary);
+    QString text = QCoreApplication::translate("help", "Usage: %1\n").arg(usageLine(program, c)) + QLatin1Char('\n') +
+                   c.summary + QStringLiteral("\n\n") + QCoreApplication::translate("help", "Options:\n");
     for (const QCommandLineOption &o : c.options)
         text += optionLine(o);
     text += commonOptionsHelp(c.printer != PrinterUse::None);
@@ -175,12 +193,14 @@ QString commandHelp(const QString &program, const Command &c)
 
 QString groupHelp(const QString &program, const QString &group)
 {
-    QString text = QStringLiteral("Usage:\n");
+    QString text = QCoreApplication::translate("help", "Usage:\n");
     for (const Command &c : commands()) {
         if (c.words.section(QLatin1Char(' '), 0, 0) == group)
             text += QStringLiteral("  ") + usageLine(program, c) + QLatin1Char('\n');
     }
-    text += QStringLiteral("\n\"%1 %2 SUBCOMMAND --help\" describes a subcommand.\n").arg(program, group);
+    text +=
+        QLatin1Char('\n') + QCoreApplication::translate("help", "\"%1 %2 SUBCOMMAND --help\" describes a subcommand.\n")
+                                .arg(program, group);
     return text;
 }
 
@@ -332,7 +352,7 @@ Reply fileFailure(const zorvex::OutputFile &file)
 
 QString unknownPrinterText(const QString &name)
 {
-    return QString::fromUtf8(c_szNoSuchPrinter).arg(name);
+    return zorvex::text(c_szNoSuchPrinter).arg(name);
 }
 
 Reply unknownPrinter(const QString &name, const QList<stPrinterInfo> &installed)
@@ -344,8 +364,10 @@ Reply unknownPrinter(const QString &name, const QList<stPrinterInfo> &installed)
         quoted << QStringLiteral("“%1”").arg(zorvex::escapeControls(p.Name));
         names.append(p.Name);
     }
-    r.nextLine = installed.isEmpty() ? QString::fromUtf8(msg::c_szNoPrinterInstalled)
-                                     : QString::fromUtf8(c_szInstalledPrinters).arg(quoted.join(QStringLiteral("、")));
+    r.nextLine =
+        installed.isEmpty()
+            ? zorvex::text(msg::c_szNoPrinterInstalled)
+            : zorvex::text(c_szInstalledPrinters).arg(quoted.join(QCoreApplication::translate("zorvex", "、")));
     r.data.insert(QStringLiteral("installed"), names);
     return r;
 }
@@ -370,7 +392,7 @@ void Context::endProgress()
 
 namespace {
 
-const char c_szStdoutFailed[] = "标准输出写入失败（%1）";
+const char c_szStdoutFailed[] = QT_TRANSLATE_NOOP("zorvex", "标准输出写入失败（%1）");
 
 int runCommand(const QStringList &argsIn, Console &console)
 {
@@ -524,7 +546,7 @@ int runCommand(const QStringList &argsIn, Console &console)
         return 128 + sig;
     }
     if (timedOut && reply.outcome.status == flow::Status::Cancelled) {
-        reply.outcome.message = QString::fromUtf8(c_szTimedOut);
+        reply.outcome.message = zorvex::text(c_szTimedOut);
         reply.outcome.code = flow::Code::Timeout;
     }
     return output.finish(reply);
@@ -534,12 +556,17 @@ int runCommand(const QStringList &argsIn, Console &console)
 
 int run(const QStringList &args, Console &console)
 {
+    // The language of every text the tool makes, from LC_ALL, LC_MESSAGES or LANG. JSON is for programs: not a
+    // byte of it changes with the locale, so it keeps the texts as written.
+    zorvex::installTranslation(*QCoreApplication::instance(), args.contains(QStringLiteral("--json"))
+                                                                  ? zorvex::Language::Source
+                                                                  : zorvex::chosenLanguage());
     const int code = runCommand(args, console);
     // Output that did not reach standard output (a full disk, a closed descriptor) fails the command, whatever
     // it did: a script reading it would otherwise take a cut-off answer for the whole one.
     if (!console.flush()) {
         console.err(programName(args) + QStringLiteral(": ") +
-                    QString::fromUtf8(c_szStdoutFailed).arg(zorvex::writeFailureCause(console.outErrno())) +
+                    zorvex::text(c_szStdoutFailed).arg(zorvex::writeFailureCause(console.outErrno())) +
                     QLatin1Char('\n'));
         return c_iExitFailed;
     }

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/netutil.h"
 #include "core/printable.h"
@@ -524,7 +525,7 @@ Section applyWatermarkChoice(const stPrinterInfo &printer, const QString &want, 
         return s;
     }
     if (!want.isEmpty() && !known.contains(want)) {
-        s.outcome = flow::failed(QString::fromUtf8(flow::c_szWatermarkNotFound), flow::Code::InvalidValue);
+        s.outcome = flow::failed(zorvex::text(flow::c_szWatermarkNotFound), flow::Code::InvalidValue);
         return s;
     }
     const auto value = [](const QString &name) { return name.isEmpty() ? QJsonValue() : QJsonValue(name); };
@@ -625,7 +626,7 @@ Reply apply(Context &ctx)
                 const Water::stWatermarkInfo *old = findDefinition(stored.definitions, it.key());
                 const Water::stWatermarkInfo wanted = wantedDefinition(it.key(), it.value().toObject(), old);
                 if (!old && wanted.text.isEmpty())
-                    s.outcome = {flow::Status::Invalid, QString::fromUtf8(flow::c_szWatermarkInvalidData)};
+                    s.outcome = {flow::Status::Invalid, zorvex::text(flow::c_szWatermarkInvalidData)};
                 s.before = old ? QJsonValue(definitionObject(*old)) : QJsonValue();
                 s.after = definitionObject(wanted);
                 s.changed = s.outcome.ok() && s.before != s.after;
@@ -706,10 +707,12 @@ QList<Command> applyCommands()
     Command applyCmd;
     applyCmd.words = QStringLiteral("apply");
     applyCmd.synopsis = QStringLiteral("[--check] FILE|-");
-    applyCmd.summary = QStringLiteral("Bring printers and watermark definitions to the state a JSON file describes; "
-                                      "write only what differs.");
-    applyCmd.options << QCommandLineOption(QStringLiteral("check"),
-                                           QStringLiteral("Read and report what would change; write nothing."));
+    applyCmd.summary = QCoreApplication::translate(
+        "help", "Bring printers and watermark definitions to the state a JSON file describes; "
+                "write only what differs.");
+    applyCmd.options << QCommandLineOption(
+        QStringLiteral("check"),
+        QCoreApplication::translate("help", "Read and report what would change; write nothing."));
     applyCmd.minArgs = applyCmd.maxArgs = 1;
     applyCmd.run = apply;
     return {applyCmd};

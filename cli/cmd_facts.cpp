@@ -75,8 +75,9 @@ QList<Command> factsCommands()
 {
     Command factsCmd;
     factsCmd.words = QStringLiteral("facts");
-    factsCmd.summary = QStringLiteral("The installed printers with their features and whether each is reachable "
-                                      "now, for configuration engines (use with --json).");
+    factsCmd.summary =
+        QCoreApplication::translate("help", "The installed printers with their features and whether each is reachable "
+                                            "now, for configuration engines (use with --json).");
     factsCmd.printer = PrinterUse::Optional;
     factsCmd.run = facts;
     return {factsCmd};

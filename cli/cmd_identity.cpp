@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/language.h"
 #include "core/printable.h"
 #include "flows/identityflow.h"
 
@@ -17,7 +18,7 @@ QString validityLabel(std::int64_t seconds)
 {
     for (const stTimeout &t : c_timeoutList) {
         if (std::int64_t(t.iMinutes) * 60 == seconds)
-            return QString::fromUtf8(t.strLabel);
+            return zorvex::text(t.strLabel);
     }
     return QStringLiteral("%1 s").arg(seconds);
 }
@@ -105,23 +106,26 @@ QList<Command> identityCommands()
     Command setCmd;
     setCmd.words = QStringLiteral("identity set");
     setCmd.synopsis = QStringLiteral("--user NAME [--validity MINUTES] < password");
-    setCmd.summary = QStringLiteral("Store the identity the print path authenticates with.");
+    setCmd.summary = QCoreApplication::translate("help", "Store the identity the print path authenticates with.");
     setCmd.printer = PrinterUse::Required;
     QStringList minutes;
     for (const stTimeout &t : c_timeoutList)
         minutes << QString::number(t.iMinutes);
-    setCmd.options << QCommandLineOption(QStringLiteral("user"), QStringLiteral("User name."), QStringLiteral("NAME"))
-                   << QCommandLineOption(QStringLiteral("validity"),
-                                         QStringLiteral("Minutes the identity stays valid: %1 (default %2).")
-                                             .arg(minutes.join(QStringLiteral(", ")))
-                                             .arg(c_iDefaultMinutes),
-                                         QStringLiteral("MINUTES"));
+    setCmd.options << QCommandLineOption(QStringLiteral("user"), QCoreApplication::translate("help", "User name."),
+                                         QStringLiteral("NAME"))
+                   << QCommandLineOption(
+                          QStringLiteral("validity"),
+                          QCoreApplication::translate("help", "Minutes the identity stays valid: %1 (default %2).")
+                              .arg(minutes.join(QStringLiteral(", ")))
+                              .arg(c_iDefaultMinutes),
+                          QStringLiteral("MINUTES"));
     setCmd.changes = true;
     setCmd.run = set;
 
     Command showCmd;
     showCmd.words = QStringLiteral("identity show");
-    showCmd.summary = QStringLiteral("Show the stored identity while it is valid (password masked).");
+    showCmd.summary =
+        QCoreApplication::translate("help", "Show the stored identity while it is valid (password masked).");
     showCmd.run = show;
     return {setCmd, showCmd};
 }

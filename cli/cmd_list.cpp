@@ -1,6 +1,7 @@
 #include "cli/command.h"
 #include "cli/features.h"
 
+#include "core/language.h"
 #include "core/printable.h"
 
 #include <QJsonArray>
@@ -71,8 +72,9 @@ QList<Command> listCommands()
 {
     Command list;
     list.words = QStringLiteral("list");
-    list.summary = QStringLiteral("List the installed printers: model, connection, port or address, and the "
-                                  "features their model offers.");
+    list.summary =
+        QCoreApplication::translate("help", "List the installed printers: model, connection, port or address, and the "
+                                            "features their model offers.");
     list.printer = PrinterUse::Optional;
     list.run = listPrinters;
     return {list};

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/language.h"
 #include "core/outputfile.h"
 #include "flows/logexport.h"
 #include "flows/logflow.h"
@@ -25,12 +26,14 @@ bool parseKind(Context &ctx, flow::LogKind &kind)
     return true;
 }
 
-const QCommandLineOption c_optKind(QStringLiteral("kind"), QStringLiteral("print or fault."), QStringLiteral("KIND"));
+// Its description is translated where the help is written.
+const QCommandLineOption c_optKind(QStringLiteral("kind"), QStringLiteral(QT_TRANSLATE_NOOP("help", "print or fault.")),
+                                   QStringLiteral("KIND"));
 
 Reply fetch(Context &ctx)
 {
     const flow::LogFetchResult result =
-        flow::fetchLogs(ctx.printer, ctx.progress(QStringLiteral("打印机日志读取中......")));
+        flow::fetchLogs(ctx.printer, ctx.progress(QCoreApplication::translate("zorvex", "打印机日志读取中......")));
     Reply r = replyOf(result.outcome);
     r.data.insert(QStringLiteral("printStored"), result.printStored);
     r.data.insert(QStringLiteral("faultStored"), result.faultStored);
@@ -99,10 +102,9 @@ Reply exportRecords(Context &ctx)
     zorvex::OutputFile file(path);
     if (!path.isEmpty() && !file.open())
         return fileFailure(file);
-    flow::LogExportResult result =
-        flow::writeLogExport(ctx.printer.Name, kind, format, [&](const QByteArray &bytes) {
-            return path.isEmpty() ? ctx.console.write(bytes) : file.write(bytes);
-        });
+    flow::LogExportResult result = flow::writeLogExport(ctx.printer.Name, kind, format, [&](const QByteArray &bytes) {
+        return path.isEmpty() ? ctx.console.write(bytes) : file.write(bytes);
+    });
     // A failed write stops the export with an outcome of its own; the database's failures carry their text.
     const bool writeFailed = result.outcome.status == flow::Status::Failed && result.outcome.message.isEmpty();
 
@@ -132,7 +134,8 @@ QList<Command> logsCommands()
 {
     Command fetchCmd;
     fetchCmd.words = QStringLiteral("logs fetch");
-    fetchCmd.summary = QStringLiteral("Fetch the printer's print and fault logs into the log database.");
+    fetchCmd.summary =
+        QCoreApplication::translate("help", "Fetch the printer's print and fault logs into the log database.");
     fetchCmd.printer = PrinterUse::Required;
     fetchCmd.changes = true;
     fetchCmd.run = fetch;
@@ -140,27 +143,32 @@ QList<Command> logsCommands()
     Command showCmd;
     showCmd.words = QStringLiteral("logs show");
     showCmd.synopsis = QStringLiteral("--kind print|fault [--page N] [--per-page K]");
-    showCmd.summary = QStringLiteral("Show one page of the stored records, newest first.");
+    showCmd.summary = QCoreApplication::translate("help", "Show one page of the stored records, newest first.");
     showCmd.printer = PrinterUse::Required;
     showCmd.options << c_optKind
-                    << QCommandLineOption(QStringLiteral("page"), QStringLiteral("Page number, from 1 (default 1)."),
+                    << QCommandLineOption(QStringLiteral("page"),
+                                          QCoreApplication::translate("help", "Page number, from 1 (default 1)."),
                                           QStringLiteral("N"))
                     << QCommandLineOption(QStringLiteral("per-page"),
-                                          QStringLiteral("Records per page (default %1).").arg(flow::c_nLogPageSize),
+                                          QCoreApplication::translate("help", "Records per page (default %1).")
+                                              .arg(flow::c_nLogPageSize),
                                           QStringLiteral("K"));
     showCmd.run = show;
 
     Command exportCmd;
     exportCmd.words = QStringLiteral("logs export");
     exportCmd.synopsis = QStringLiteral("--kind print|fault --format csv|json [-o FILE]");
-    exportCmd.summary = QStringLiteral("Write every stored record, oldest first, to standard output or a file.");
+    exportCmd.summary =
+        QCoreApplication::translate("help", "Write every stored record, oldest first, to standard output or a file.");
     exportCmd.printer = PrinterUse::Required;
     exportCmd.options << c_optKind
-                      << QCommandLineOption(QStringLiteral("format"), QStringLiteral("csv or json."),
+                      << QCommandLineOption(QStringLiteral("format"),
+                                            QCoreApplication::translate("help", "csv or json."),
                                             QStringLiteral("FORMAT"))
-                      << QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                            QStringLiteral("Write to FILE (replaced only when complete)."),
-                                            QStringLiteral("FILE"));
+                      << QCommandLineOption(
+                             {QStringLiteral("o"), QStringLiteral("output")},
+                             QCoreApplication::translate("help", "Write to FILE (replaced only when complete)."),
+                             QStringLiteral("FILE"));
     exportCmd.run = exportRecords;
     return {fetchCmd, showCmd, exportCmd};
 }

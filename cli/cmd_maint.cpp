@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/language.h"
 #include "flows/maintflow.h"
 
 #include <QJsonArray>
@@ -44,17 +45,17 @@ QList<Command> maintCommands()
     Command cleanCmd;
     cleanCmd.words = QStringLiteral("clean");
     cleanCmd.synopsis = QStringLiteral("[--repeat]");
-    cleanCmd.summary = QStringLiteral("Send a cleaning job; the printer prints a check page.");
+    cleanCmd.summary = QCoreApplication::translate("help", "Send a cleaning job; the printer prints a check page.");
     cleanCmd.printer = PrinterUse::Required;
-    cleanCmd.options << QCommandLineOption(QStringLiteral("repeat"),
-                                           QStringLiteral("Repeated cleaning, when the check page is still "
-                                                          "incomplete after a cleaning."));
+    cleanCmd.options << QCommandLineOption(
+        QStringLiteral("repeat"), QCoreApplication::translate("help", "Repeated cleaning, when the check page is still "
+                                                                      "incomplete after a cleaning."));
     cleanCmd.changes = true;
     cleanCmd.run = clean;
 
     Command printCmd;
     printCmd.words = QStringLiteral("align print");
-    printCmd.summary = QStringLiteral("Let the printer print its alignment page.");
+    printCmd.summary = QCoreApplication::translate("help", "Let the printer print its alignment page.");
     printCmd.printer = PrinterUse::Required;
     printCmd.changes = true;
     printCmd.run = alignPrint;
@@ -62,7 +63,8 @@ QList<Command> maintCommands()
     Command setCmd;
     setCmd.words = QStringLiteral("align set");
     setCmd.synopsis = QStringLiteral("V1 V2 V3 V4 V5 V6 V7");
-    setCmd.summary = QStringLiteral("Send the seven values (-6 to 6) read off the alignment page.");
+    setCmd.summary =
+        QCoreApplication::translate("help", "Send the seven values (-6 to 6) read off the alignment page.");
     setCmd.printer = PrinterUse::Required;
     setCmd.minArgs = setCmd.maxArgs = maint::c_iAlignmentRows;
     setCmd.changes = true;

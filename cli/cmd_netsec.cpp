@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/language.h"
 #include "flows/netsecflow.h"
 
 namespace cli {
@@ -32,7 +33,7 @@ Command command(const char *words, const char *summary, Handler run, bool change
 {
     Command c;
     c.words = QLatin1String(words);
-    c.summary = QLatin1String(summary);
+    c.summary = QCoreApplication::translate("help", summary);
     c.printer = PrinterUse::Required;
     c.changes = changes;
     c.run = run;
@@ -43,9 +44,15 @@ Command command(const char *words, const char *summary, Handler run, bool change
 
 QList<Command> netsecCommands()
 {
-    return {command("netsec show", "Read whether the printer's network security protection is on.", show, false),
-            command("netsec on", "Switch the protection on: the printer's network is closed.", switchOn, true),
-            command("netsec off", "Switch the protection off: the printer's network may be used.", switchOff, true)};
+    return {command("netsec show",
+                    QT_TRANSLATE_NOOP("help", "Read whether the printer's network security protection is on."), show,
+                    false),
+            command("netsec on",
+                    QT_TRANSLATE_NOOP("help", "Switch the protection on: the printer's network is closed."), switchOn,
+                    true),
+            command("netsec off",
+                    QT_TRANSLATE_NOOP("help", "Switch the protection off: the printer's network may be used."),
+                    switchOff, true)};
 }
 
 } // namespace cli

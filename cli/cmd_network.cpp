@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/language.h"
 #include "flows/netflow.h"
 
 namespace cli {
@@ -106,7 +107,7 @@ QList<Command> networkCommands()
 {
     Command showCmd;
     showCmd.words = QStringLiteral("network show");
-    showCmd.summary = QStringLiteral("Read the printer's IP settings.");
+    showCmd.summary = QCoreApplication::translate("help", "Read the printer's IP settings.");
     showCmd.printer = PrinterUse::Required;
     showCmd.run = show;
 
@@ -114,20 +115,20 @@ QList<Command> networkCommands()
     setCmd.words = QStringLiteral("network set");
     setCmd.synopsis = QStringLiteral("--mode dhcp|static [--ip A --mask M --gateway G] [--dns1 A] [--dns2 A] "
                                      "[--wins1 A] [--wins2 A]");
-    setCmd.summary = QStringLiteral("Write the printer's IP settings to the interface it is on.");
+    setCmd.summary = QCoreApplication::translate("help", "Write the printer's IP settings to the interface it is on.");
     setCmd.printer = PrinterUse::Required;
-    setCmd.options << QCommandLineOption(QStringLiteral("mode"), QStringLiteral("dhcp or static."),
+    setCmd.options << QCommandLineOption(QStringLiteral("mode"), QCoreApplication::translate("help", "dhcp or static."),
                                          QStringLiteral("MODE"));
-    const char *const descriptions[] = {"IP address (static: required).",
-                                        "Subnet mask (static: required).",
-                                        "Default gateway (static: required).",
-                                        "Preferred DNS server.",
-                                        "Alternate DNS server.",
-                                        "Preferred WINS server (not for LX models).",
-                                        "Alternate WINS server (not for LX models)."};
+    const char *const descriptions[] = {QT_TRANSLATE_NOOP("help", "IP address (static: required)."),
+                                        QT_TRANSLATE_NOOP("help", "Subnet mask (static: required)."),
+                                        QT_TRANSLATE_NOOP("help", "Default gateway (static: required)."),
+                                        QT_TRANSLATE_NOOP("help", "Preferred DNS server."),
+                                        QT_TRANSLATE_NOOP("help", "Alternate DNS server."),
+                                        QT_TRANSLATE_NOOP("help", "Preferred WINS server (not for LX models)."),
+                                        QT_TRANSLATE_NOOP("help", "Alternate WINS server (not for LX models).")};
     for (int i = 0; i < Net::c_iAddressCount; ++i)
-        setCmd.options << QCommandLineOption(QLatin1String(c_szAddressNames[i]), QLatin1String(descriptions[i]),
-                                             QStringLiteral("A"));
+        setCmd.options << QCommandLineOption(QLatin1String(c_szAddressNames[i]),
+                                             QCoreApplication::translate("help", descriptions[i]), QStringLiteral("A"));
     setCmd.changes = true;
     setCmd.run = set;
     return {showCmd, setCmd};

@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/language.h"
 #include "core/outputfile.h"
 #include "core/printable.h"
 #include "flows/watermarkflow.h"
@@ -15,7 +16,8 @@ namespace {
 constexpr int c_iPreviewWidth = 596;
 constexpr int c_iMinPreviewWidth = 16;
 // list.ini holds definitions with serialised values, which are not read (and go with the next change).
-const char c_szRefusedDefinitions[] = "list.ini 中有 %1 个水印方案含有无法识别的值，已忽略；下次修改列表时将被删除。";
+const char c_szRefusedDefinitions[] =
+    QT_TRANSLATE_NOOP("zorvex", "list.ini 中有 %1 个水印方案含有无法识别的值，已忽略；下次修改列表时将被删除。");
 
 QJsonObject definitionObject(const Water::stWatermarkInfo &d)
 {
@@ -38,7 +40,7 @@ Reply listReply(const flow::WatermarkListResult &result)
     r.data.insert(QStringLiteral("definitions"), definitions);
     if (result.refusedDefinitions > 0) {
         r.data.insert(QStringLiteral("refused"), result.refusedDefinitions);
-        r.notice = QString::fromUtf8(c_szRefusedDefinitions).arg(result.refusedDefinitions);
+        r.notice = zorvex::text(c_szRefusedDefinitions).arg(result.refusedDefinitions);
     }
     return r;
 }
@@ -68,7 +70,7 @@ Reply list(Context &ctx)
         r.data.insert(QStringLiteral("choice"), choice.definitionName);
         r.text += QStringLiteral("%1 uses: %2\n")
                       .arg(zorvex::escapeControls(ctx.printer.Name),
-                           choice.definitionName.isEmpty() ? QStringLiteral("无")
+                           choice.definitionName.isEmpty() ? QCoreApplication::translate("zorvex", "无")
                                                            : zorvex::escapeControls(choice.definitionName));
     }
     if (r.outcome.ok() && r.text.isEmpty())
@@ -100,7 +102,7 @@ const Water::stWatermarkInfo *findDefinition(const flow::WatermarkListResult &li
 
 Reply notFound(const QString &name)
 {
-    Reply r = replyOf(flow::failed(QString::fromUtf8(flow::c_szWatermarkNotFound)));
+    Reply r = replyOf(flow::failed(zorvex::text(flow::c_szWatermarkNotFound)));
     r.detail = QStringLiteral("no watermark is named \"%1\"").arg(zorvex::escapeControls(name));
     return r;
 }
@@ -190,10 +192,15 @@ Reply preview(Context &ctx)
     return r;
 }
 
-const QCommandLineOption
-    c_optSize(QStringLiteral("size"),
-              QStringLiteral("Text size, %1 to %2.").arg(flow::c_iWatermarkSizeMin).arg(flow::c_iWatermarkSizeMax),
-              QStringLiteral("SIZE"));
+// Made when the command table is, so that its text is in the language chosen at start-up.
+QCommandLineOption textSizeOption()
+{
+    return QCommandLineOption(QStringLiteral("size"),
+                              QCoreApplication::translate("help", "Text size, %1 to %2.")
+                                  .arg(flow::c_iWatermarkSizeMin)
+                                  .arg(flow::c_iWatermarkSizeMax),
+                              QStringLiteral("SIZE"));
+}
 
 } // namespace
 
@@ -201,29 +208,33 @@ QList<Command> watermarkCommands()
 {
     Command listCmd;
     listCmd.words = QStringLiteral("watermark list");
-    listCmd.summary = QStringLiteral("List the watermark definitions (and the printer's choice).");
+    listCmd.summary = QCoreApplication::translate("help", "List the watermark definitions (and the printer's choice).");
     listCmd.printer = PrinterUse::Optional;
     listCmd.run = list;
 
     Command addCmd;
     addCmd.words = QStringLiteral("watermark add");
     addCmd.synopsis = QStringLiteral("--name NAME --text TEXT [--size SIZE]");
-    addCmd.summary = QStringLiteral("Add a watermark definition.");
-    addCmd.options << QCommandLineOption(QStringLiteral("name"), QStringLiteral("Name, unique in the list."),
+    addCmd.summary = QCoreApplication::translate("help", "Add a watermark definition.");
+    addCmd.options << QCommandLineOption(QStringLiteral("name"),
+                                         QCoreApplication::translate("help", "Name, unique in the list."),
                                          QStringLiteral("NAME"))
-                   << QCommandLineOption(QStringLiteral("text"), QStringLiteral("The watermark's text."),
+                   << QCommandLineOption(QStringLiteral("text"),
+                                         QCoreApplication::translate("help", "The watermark's text."),
                                          QStringLiteral("TEXT"))
-                   << c_optSize;
+                   << textSizeOption();
     addCmd.changes = true;
     addCmd.run = add;
 
     Command editCmd;
     editCmd.words = QStringLiteral("watermark edit");
     editCmd.synopsis = QStringLiteral("NAME [--name NEW] [--text TEXT] [--size SIZE]");
-    editCmd.summary = QStringLiteral("Change a watermark definition; what is not given stays.");
-    editCmd.options << QCommandLineOption(QStringLiteral("name"), QStringLiteral("New name."), QStringLiteral("NEW"))
-                    << QCommandLineOption(QStringLiteral("text"), QStringLiteral("New text."), QStringLiteral("TEXT"))
-                    << c_optSize;
+    editCmd.summary = QCoreApplication::translate("help", "Change a watermark definition; what is not given stays.");
+    editCmd.options << QCommandLineOption(QStringLiteral("name"), QCoreApplication::translate("help", "New name."),
+                                          QStringLiteral("NEW"))
+                    << QCommandLineOption(QStringLiteral("text"), QCoreApplication::translate("help", "New text."),
+                                          QStringLiteral("TEXT"))
+                    << textSizeOption();
     editCmd.minArgs = editCmd.maxArgs = 1;
     editCmd.changes = true;
     editCmd.run = edit;
@@ -231,7 +242,7 @@ QList<Command> watermarkCommands()
     Command removeCmd;
     removeCmd.words = QStringLiteral("watermark remove");
     removeCmd.synopsis = QStringLiteral("NAME");
-    removeCmd.summary = QStringLiteral("Remove a watermark definition no installed printer uses.");
+    removeCmd.summary = QCoreApplication::translate("help", "Remove a watermark definition no installed printer uses.");
     removeCmd.minArgs = removeCmd.maxArgs = 1;
     removeCmd.changes = true;
     removeCmd.run = remove;
@@ -239,9 +250,9 @@ QList<Command> watermarkCommands()
     Command useCmd;
     useCmd.words = QStringLiteral("watermark use");
     useCmd.synopsis = QStringLiteral("NAME|--none");
-    useCmd.summary = QStringLiteral("Print the printer's jobs with this watermark (or none).");
+    useCmd.summary = QCoreApplication::translate("help", "Print the printer's jobs with this watermark (or none).");
     useCmd.printer = PrinterUse::Required;
-    useCmd.options << QCommandLineOption(QStringLiteral("none"), QStringLiteral("No watermark."));
+    useCmd.options << QCommandLineOption(QStringLiteral("none"), QCoreApplication::translate("help", "No watermark."));
     useCmd.maxArgs = 1;
     useCmd.changes = true;
     useCmd.run = use;
@@ -249,13 +260,14 @@ QList<Command> watermarkCommands()
     Command previewCmd;
     previewCmd.words = QStringLiteral("watermark preview");
     previewCmd.synopsis = QStringLiteral("NAME -o FILE.png [--width W]");
-    previewCmd.summary = QStringLiteral("Write a picture of a page printed with the watermark.");
-    previewCmd.options << QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
-                                             QStringLiteral("The PNG file to write."), QStringLiteral("FILE"))
-                       << QCommandLineOption(
-                              QStringLiteral("width"),
-                              QStringLiteral("Picture width in pixels (default %1).").arg(c_iPreviewWidth),
-                              QStringLiteral("W"));
+    previewCmd.summary = QCoreApplication::translate("help", "Write a picture of a page printed with the watermark.");
+    previewCmd.options
+        << QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")},
+                              QCoreApplication::translate("help", "The PNG file to write."), QStringLiteral("FILE"))
+        << QCommandLineOption(
+               QStringLiteral("width"),
+               QCoreApplication::translate("help", "Picture width in pixels (default %1).").arg(c_iPreviewWidth),
+               QStringLiteral("W"));
     previewCmd.minArgs = previewCmd.maxArgs = 1;
     previewCmd.changes = true;
     previewCmd.run = preview;

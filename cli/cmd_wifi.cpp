@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/language.h"
 #include "flows/wififlow.h"
 
 #include <QJsonArray>
@@ -23,7 +24,8 @@ QJsonObject networkObject(const WifiInfo &n)
 
 Reply scan(Context &ctx)
 {
-    const flow::WifiScanResult result = flow::wifiScan(ctx.printer, ctx.progress(QStringLiteral("搜索WIFI中  ......")));
+    const flow::WifiScanResult result =
+        flow::wifiScan(ctx.printer, ctx.progress(QCoreApplication::translate("zorvex", "搜索WIFI中  ......")));
     Reply r = replyOf(result.outcome);
     if (!result.listed) {
         // The GUI keeps the list it showed; here there is none to keep.
@@ -60,7 +62,8 @@ Reply join(Context &ctx)
     }
 
     // The network is joined as the printer's own scan reports it (its name bytes and security).
-    const flow::WifiScanResult found = flow::wifiScan(ctx.printer, ctx.progress(QStringLiteral("搜索WIFI中  ......")));
+    const flow::WifiScanResult found =
+        flow::wifiScan(ctx.printer, ctx.progress(QCoreApplication::translate("zorvex", "搜索WIFI中  ......")));
     ctx.endProgress();
     if (!found.listed) {
         Reply r = replyOf(found.outcome);
@@ -76,7 +79,7 @@ Reply join(Context &ctx)
         }
     }
     if (!network) {
-        Reply r = replyOf(flow::failed(QStringLiteral("请先选择一个WiFi网络")));
+        Reply r = replyOf(flow::failed(QCoreApplication::translate("zorvex", "请先选择一个WiFi网络")));
         r.detail = QStringLiteral("the printer's scan found no network named \"%1\"").arg(ssid);
         return r;
     }
@@ -85,8 +88,8 @@ Reply join(Context &ctx)
             return usageError(QStringLiteral("no password was entered"));
     }
 
-    const flow::WifiJoinResult result =
-        flow::wifiJoin(ctx.printer, *network, password, ctx.progress(QStringLiteral("连接WIFI中  ......")));
+    const flow::WifiJoinResult result = flow::wifiJoin(
+        ctx.printer, *network, password, ctx.progress(QCoreApplication::translate("zorvex", "连接WIFI中  ......")));
     Reply r = replyOf(result.outcome);
     r.data.insert(QStringLiteral("network"), networkObject(*network));
     return r;
@@ -98,20 +101,22 @@ QList<Command> wifiCommands()
 {
     Command scanCmd;
     scanCmd.words = QStringLiteral("wifi scan");
-    scanCmd.summary = QStringLiteral("Let the printer scan for wireless networks.");
+    scanCmd.summary = QCoreApplication::translate("help", "Let the printer scan for wireless networks.");
     scanCmd.printer = PrinterUse::Required;
     scanCmd.run = scan;
 
     Command joinCmd;
     joinCmd.words = QStringLiteral("wifi join");
     joinCmd.synopsis = QStringLiteral("--ssid NAME [--password-stdin]");
-    joinCmd.summary = QStringLiteral("Join the printer to a wireless network it finds.");
+    joinCmd.summary = QCoreApplication::translate("help", "Join the printer to a wireless network it finds.");
     joinCmd.printer = PrinterUse::Required;
-    joinCmd.options << QCommandLineOption(QStringLiteral("ssid"), QStringLiteral("Name of the network."),
+    joinCmd.options << QCommandLineOption(QStringLiteral("ssid"),
+                                          QCoreApplication::translate("help", "Name of the network."),
                                           QStringLiteral("NAME"))
                     << QCommandLineOption(QStringLiteral("password-stdin"),
-                                          QStringLiteral("Read the password from the first line of standard input "
-                                                         "(otherwise it is asked for on a terminal)."));
+                                          QCoreApplication::translate(
+                                              "help", "Read the password from the first line of standard input "
+                                                      "(otherwise it is asked for on a terminal)."));
     joinCmd.changes = true;
     joinCmd.run = join;
     return {scanCmd, joinCmd};

@@ -1,5 +1,7 @@
 #include "core/outputfile.h"
 
+#include "core/language.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -14,16 +16,16 @@ namespace zorvex {
 
 namespace {
 
-const char c_szRefused[] = "不会覆盖符号链接或其他用户的文件：%1";
-const char c_szWriteFailed[] = "文件写入失败（%2）：%1";
+const char c_szRefused[] = QT_TRANSLATE_NOOP("zorvex", "不会覆盖符号链接或其他用户的文件：%1");
+const char c_szWriteFailed[] = QT_TRANSLATE_NOOP("zorvex", "文件写入失败（%2）：%1");
 // Causes named in the failure text; anything else is given in the system's words.
-const char c_szNoSpace[] = "磁盘空间不足";
-const char c_szNoPermission[] = "没有写入权限";
-const char c_szReadOnly[] = "文件系统只读";
-const char c_szNoDirectory[] = "目录不存在";
-const char c_szIsDirectory[] = "这是一个目录";
-const char c_szNotOpen[] = "未打开";
-const char c_szNameTooLong[] = "文件名过长";
+const char c_szNoSpace[] = QT_TRANSLATE_NOOP("zorvex", "磁盘空间不足");
+const char c_szNoPermission[] = QT_TRANSLATE_NOOP("zorvex", "没有写入权限");
+const char c_szReadOnly[] = QT_TRANSLATE_NOOP("zorvex", "文件系统只读");
+const char c_szNoDirectory[] = QT_TRANSLATE_NOOP("zorvex", "目录不存在");
+const char c_szIsDirectory[] = QT_TRANSLATE_NOOP("zorvex", "这是一个目录");
+const char c_szNotOpen[] = QT_TRANSLATE_NOOP("zorvex", "未打开");
+const char c_szNameTooLong[] = QT_TRANSLATE_NOOP("zorvex", "文件名过长");
 
 // Attempts at a free name for the new file; the names are random, so a clash means someone guesses them.
 constexpr int c_iTempNameAttempts = 16;
@@ -57,21 +59,21 @@ QString writeFailureCause(int code)
     switch (code) {
     case ENOSPC:
     case EDQUOT:
-        return QString::fromUtf8(c_szNoSpace);
+        return zorvex::text(c_szNoSpace);
     case EACCES:
     case EPERM:
-        return QString::fromUtf8(c_szNoPermission);
+        return zorvex::text(c_szNoPermission);
     case EROFS:
-        return QString::fromUtf8(c_szReadOnly);
+        return zorvex::text(c_szReadOnly);
     case ENOENT:
     case ENOTDIR:
-        return QString::fromUtf8(c_szNoDirectory);
+        return zorvex::text(c_szNoDirectory);
     case EISDIR:
-        return QString::fromUtf8(c_szIsDirectory);
+        return zorvex::text(c_szIsDirectory);
     case EBADF:
-        return QString::fromUtf8(c_szNotOpen);
+        return zorvex::text(c_szNotOpen);
     case ENAMETOOLONG:
-        return QString::fromUtf8(c_szNameTooLong);
+        return zorvex::text(c_szNameTooLong);
     default:
         return QString::fromLocal8Bit(std::strerror(code));
     }
@@ -264,8 +266,8 @@ QString OutputFile::outputErrorText(const FileError &error, const QString &path)
     if (error.ok())
         return QString();
     if (error.kind == FileError::Untrusted)
-        return QString::fromUtf8(c_szRefused).arg(path);
-    return QString::fromUtf8(c_szWriteFailed).arg(path, writeFailureCause(error.code));
+        return zorvex::text(c_szRefused).arg(path);
+    return zorvex::text(c_szWriteFailed).arg(path, writeFailureCause(error.code));
 }
 
 FileError writeOutputFile(const QString &path, const QByteArray &contents)

@@ -1,5 +1,6 @@
 #include "core/safefile.h"
 
+#include "core/language.h"
 #include "core/outputfile.h"
 
 #include <QRandomGenerator>
@@ -17,12 +18,13 @@ namespace zorvex {
 namespace {
 
 // Texts shown to the user, one per kind of failure.
-const char c_szMissing[] = "目录或文件不存在，请重新安装本工具！";
-const char c_szPermission[] = "没有访问权限，请联系管理员将当前用户加入zorvex用户组，并重新登录后再试！";
-const char c_szUntrusted[] = "文件不安全，已拒绝访问，请联系管理员检查安装目录！";
-const char c_szTooLarge[] = "文件过大，已拒绝读取！";
-const char c_szFailed[] = "文件读写失败，请检查磁盘空间后重新尝试！";
-const char c_szFailedNamed[] = "文件读写失败（%2）：%1";
+const char c_szMissing[] = QT_TRANSLATE_NOOP("zorvex", "目录或文件不存在，请重新安装本工具！");
+const char c_szPermission[] =
+    QT_TRANSLATE_NOOP("zorvex", "没有访问权限，请联系管理员将当前用户加入zorvex用户组，并重新登录后再试！");
+const char c_szUntrusted[] = QT_TRANSLATE_NOOP("zorvex", "文件不安全，已拒绝访问，请联系管理员检查安装目录！");
+const char c_szTooLarge[] = QT_TRANSLATE_NOOP("zorvex", "文件过大，已拒绝读取！");
+const char c_szFailed[] = QT_TRANSLATE_NOOP("zorvex", "文件读写失败，请检查磁盘空间后重新尝试！");
+const char c_szFailedNamed[] = QT_TRANSLATE_NOOP("zorvex", "文件读写失败（%2）：%1");
 
 // Flags of every open below the directory: never follow a link, never wait on a FIFO or a device.
 constexpr int c_iOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
@@ -49,8 +51,8 @@ FileError systemError(int code, const QString &what, const QString &path = QStri
     case EACCES:
     case EPERM:
         return makeError(FileError::Permission, code, what, path);
-    case ELOOP:  // O_NOFOLLOW met a symbolic link
-    case ENXIO:  // a FIFO without reader, or a device
+    case ELOOP: // O_NOFOLLOW met a symbolic link
+    case ENXIO: // a FIFO without reader, or a device
     case ENOTDIR:
     case EISDIR:
         return makeError(FileError::Untrusted, code, what, path);
@@ -102,19 +104,19 @@ QString fileErrorText(const FileError &error)
     case FileError::None:
         return QString();
     case FileError::Missing:
-        return QString::fromUtf8(c_szMissing);
+        return zorvex::text(c_szMissing);
     case FileError::Permission:
-        return QString::fromUtf8(c_szPermission);
+        return zorvex::text(c_szPermission);
     case FileError::Untrusted:
-        return QString::fromUtf8(c_szUntrusted);
+        return zorvex::text(c_szUntrusted);
     case FileError::TooLarge:
-        return QString::fromUtf8(c_szTooLarge);
+        return zorvex::text(c_szTooLarge);
     case FileError::Failed:
         break;
     }
     if (!error.path.isEmpty())
-        return QString::fromUtf8(c_szFailedNamed).arg(error.path, writeFailureCause(error.code));
-    return QString::fromUtf8(c_szFailed);
+        return zorvex::text(c_szFailedNamed).arg(error.path, writeFailureCause(error.code));
+    return zorvex::text(c_szFailed);
 }
 
 SharedDir::SharedDir(const QString &path) : m_path(path)
@@ -155,8 +157,8 @@ SharedDir::~SharedDir()
 }
 
 SharedDir::SharedDir(SharedDir &&other) noexcept
-    : m_fd(std::exchange(other.m_fd, -1)), m_gid(other.m_gid),
-      m_groupShared(other.m_groupShared), m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
+    : m_fd(std::exchange(other.m_fd, -1)), m_gid(other.m_gid), m_groupShared(other.m_groupShared),
+      m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
 {
 }
 

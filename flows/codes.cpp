@@ -1,5 +1,6 @@
 #include "flows/codes.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/safefile.h"
@@ -32,7 +33,7 @@ Outcome checkUsbPrinterPresent(const stPrinterInfo &printer)
     const int code = USBFindPrinter(vid, pid, printer.Port);
     if (code == USB_OK)
         return succeeded();
-    return transportFailed(QString::fromUtf8(msg::transportErrorText(code)), code);
+    return transportFailed(zorvex::text(msg::transportErrorText(code)), code);
 }
 
 Code fileCode(const zorvex::FileError &error, bool writing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancel.h"
+#include "core/language.h"
 
 #include <QString>
 
@@ -71,7 +72,7 @@ inline Outcome unsupported(const QString &message)
 {
     return {Status::Unsupported, message};
 }
-inline Outcome cancelled(const QString &message = QStringLiteral("操作已取消。"))
+inline Outcome cancelled(const QString &message = QCoreApplication::translate("zorvex", "操作已取消。"))
 {
     return {Status::Cancelled, message};
 }

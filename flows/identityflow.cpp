@@ -1,5 +1,6 @@
 #include "flows/identityflow.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/printable.h"
@@ -37,14 +38,14 @@ Outcome identityAdd(const stPrinterInfo &printer, const QString &user, const QSt
     // only writes a local file and needs no USB IDs.
     const int pid = qMax(0, zorvex::productIdOfModelName(printer.Model));
     if (!zorvex::isK9LxProductId(pid))
-        return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+        return unsupported(zorvex::text(msg::c_szUnsupportedModel));
     if (user.isEmpty() || password.isEmpty())
-        return {Status::Invalid, QString::fromUtf8(c_szIdentityEmpty)};
+        return {Status::Invalid, zorvex::text(c_szIdentityEmpty)};
     // The name is shown on terminals and read line by line by the print path.
     if (zorvex::hasControlCharacters(user))
-        return {Status::Invalid, QString::fromUtf8(c_szIdentityControlUser)};
+        return {Status::Invalid, zorvex::text(c_szIdentityControlUser)};
     if (!isOfferedValidity(validityMinutes))
-        return {Status::Invalid, QString::fromUtf8(c_szIdentitySelectTimeout)};
+        return {Status::Invalid, zorvex::text(c_szIdentitySelectTimeout)};
 
     userid::user identity;
     identity.usr = user.toUtf8().toStdString();
@@ -53,7 +54,7 @@ Outcome identityAdd(const stPrinterInfo &printer, const QString &user, const QSt
     zorvex::FileError error;
     if (!identity.set_tofile(&error))
         return failed(zorvex::fileErrorText(error), fileCode(error, true));
-    return succeeded(QString::fromUtf8(c_szIdentityAdded));
+    return succeeded(zorvex::text(c_szIdentityAdded));
 }
 
 IdentityResult identityRead()

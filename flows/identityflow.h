@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/language.h"
 #include "core/printerinfo.h"
 #include "flows/flow.h"
 
@@ -11,14 +12,16 @@
 // Validity times offered for a stored identity.
 struct stTimeout
 {
-    const char *strLabel; // UTF-8
+    const char *strLabel; // UTF-8, marked for translation
     std::int32_t iMinutes;
 };
 
 constexpr int c_iTimeoutCount = 5;
 constexpr int c_iTimeoutDefaultIndex = 1; // 30 minutes
 inline constexpr stTimeout c_timeoutList[c_iTimeoutCount] = {
-    {"10分钟", 10}, {"30分钟", 30}, {"1小时", 60}, {"6小时", 360}, {"1天", 1440},
+    {QT_TRANSLATE_NOOP("zorvex", "10分钟"), 10}, {QT_TRANSLATE_NOOP("zorvex", "30分钟"), 30},
+    {QT_TRANSLATE_NOOP("zorvex", "1小时"), 60},  {QT_TRANSLATE_NOOP("zorvex", "6小时"), 360},
+    {QT_TRANSLATE_NOOP("zorvex", "1天"), 1440},
 };
 
 // The identity the print path uses for identity authentication, without a window: storing a user name,
@@ -27,10 +30,10 @@ inline constexpr stTimeout c_timeoutList[c_iTimeoutCount] = {
 // (through the shared-file unit, so every call ends in bounded time) and may run on any thread.
 namespace flow {
 
-inline constexpr const char *c_szIdentityEmpty = "用户名/密码为空！";
-inline constexpr const char *c_szIdentitySelectTimeout = "请选择有效时间！";
-inline constexpr const char *c_szIdentityAdded = "添加成功！";
-inline constexpr const char *c_szIdentityControlUser = "用户名不能包含换行等控制字符！";
+inline constexpr const char *c_szIdentityEmpty = QT_TRANSLATE_NOOP("zorvex", "用户名/密码为空！");
+inline constexpr const char *c_szIdentitySelectTimeout = QT_TRANSLATE_NOOP("zorvex", "请选择有效时间！");
+inline constexpr const char *c_szIdentityAdded = QT_TRANSLATE_NOOP("zorvex", "添加成功！");
+inline constexpr const char *c_szIdentityControlUser = QT_TRANSLATE_NOOP("zorvex", "用户名不能包含换行等控制字符！");
 
 // Stores an identity for the print path. Unsupported "不支持该打印机型号！" when the printer's model is not
 // offered identity authentication; Invalid "用户名/密码为空！" for an empty user name or password (taken as they

@@ -3,6 +3,7 @@
 #include "audit/audit_log.h"
 #include "audit/log_fetch.h"
 #include "audit/lz5.h"
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/paths.h"
@@ -22,18 +23,27 @@ namespace flow {
 namespace {
 
 // Failures of the log fetch and the log database.
-const char *const c_szPackFailed = "打印机日志打包失败，请稍后重新尝试！";
-const char *const c_szDownloadFailed = "打印机日志下载失败，请检查连接状态并重新尝试！";
-const char *const c_szDecodeFailed = "打印机日志解析失败，部分记录未能保存！";
-const char *const c_szNoTempDir = "无法创建日志临时目录，请检查磁盘空间和权限！";
-const char *const c_szDbUnsafe = "日志数据库文件不安全，已拒绝打开：%1";
-const char *const c_szDbNoPermission = "没有权限打开日志数据库：%1";
-const char *const c_szDbFailed = "日志数据库打开失败：%1";
-const char *const c_szNotKept = "无法使用日志数据库目录，本次获取的日志记录只在程序退出前可见，不会被保存！";
+const char *const c_szPackFailed = QT_TRANSLATE_NOOP("zorvex", "打印机日志打包失败，请稍后重新尝试！");
+const char *const c_szDownloadFailed = QT_TRANSLATE_NOOP("zorvex", "打印机日志下载失败，请检查连接状态并重新尝试！");
+const char *const c_szDecodeFailed = QT_TRANSLATE_NOOP("zorvex", "打印机日志解析失败，部分记录未能保存！");
+const char *const c_szNoTempDir = QT_TRANSLATE_NOOP("zorvex", "无法创建日志临时目录，请检查磁盘空间和权限！");
+const char *const c_szDbUnsafe = QT_TRANSLATE_NOOP("zorvex", "日志数据库文件不安全，已拒绝打开：%1");
+const char *const c_szDbNoPermission = QT_TRANSLATE_NOOP("zorvex", "没有权限打开日志数据库：%1");
+const char *const c_szDbFailed = QT_TRANSLATE_NOOP("zorvex", "日志数据库打开失败：%1");
+const char *const c_szNotKept =
+    QT_TRANSLATE_NOOP("zorvex", "无法使用日志数据库目录，本次获取的日志记录只在程序退出前可见，不会被保存！");
 
-const char *const c_szPrintHeaders[] = {"打印时间", "用户名", "计算机名", "文件名", "打印页数", "打印份数", "打印结果"};
-const char *const c_szFaultHeaders[] = {"故障时间",     "故障类型",   "处理结果", "相关打印时间", "相关用户名",
-                                        "相关计算机名", "相关文件名", "打印页数", "打印份数"};
+const char *const c_szPrintHeaders[] = {
+    QT_TRANSLATE_NOOP("zorvex", "打印时间"), QT_TRANSLATE_NOOP("zorvex", "用户名"),
+    QT_TRANSLATE_NOOP("zorvex", "计算机名"), QT_TRANSLATE_NOOP("zorvex", "文件名"),
+    QT_TRANSLATE_NOOP("zorvex", "打印页数"), QT_TRANSLATE_NOOP("zorvex", "打印份数"),
+    QT_TRANSLATE_NOOP("zorvex", "打印结果")};
+const char *const c_szFaultHeaders[] = {
+    QT_TRANSLATE_NOOP("zorvex", "故障时间"),   QT_TRANSLATE_NOOP("zorvex", "故障类型"),
+    QT_TRANSLATE_NOOP("zorvex", "处理结果"),   QT_TRANSLATE_NOOP("zorvex", "相关打印时间"),
+    QT_TRANSLATE_NOOP("zorvex", "相关用户名"), QT_TRANSLATE_NOOP("zorvex", "相关计算机名"),
+    QT_TRANSLATE_NOOP("zorvex", "相关文件名"), QT_TRANSLATE_NOOP("zorvex", "打印页数"),
+    QT_TRANSLATE_NOOP("zorvex", "打印份数")};
 
 const char *const c_szPrintColumns[] = {"LogId",       "LogTime",  "PrintTime", "PrintPage", "PrintCopy",
                                         "PrintResult", "UserName", "HostName",  "FileName"};
@@ -55,10 +65,10 @@ QString copiesText(int64_t copies, int64_t pages)
 QString resultText(int64_t result)
 {
     if (result == 1)
-        return QStringLiteral("取消");
+        return QCoreApplication::translate("zorvex", "取消");
     if (result == 2)
-        return QStringLiteral("中止");
-    return QStringLiteral("完成");
+        return QCoreApplication::translate("zorvex", "中止");
+    return QCoreApplication::translate("zorvex", "完成");
 }
 
 QString databasePathText(const audit::logdata &db)
@@ -74,10 +84,10 @@ QString databaseMessage(const audit::logdata &db)
     if (db.last_error() == E::sqlite) {
         const int err = db.last_errno();
         if (err == EACCES || err == EPERM || err == EROFS)
-            return QString::fromUtf8(c_szDbNoPermission).arg(path);
-        return QString::fromUtf8(c_szDbFailed).arg(path);
+            return zorvex::text(c_szDbNoPermission).arg(path);
+        return zorvex::text(c_szDbFailed).arg(path);
     }
-    return QString::fromUtf8(c_szDbUnsafe).arg(path);
+    return zorvex::text(c_szDbUnsafe).arg(path);
 }
 
 // Where the records go when no database directory can be used (not even the user's own): a private directory
@@ -202,10 +212,10 @@ QStringList logHeaders(LogKind kind)
     QStringList headers;
     if (kind == LogKind::Print) {
         for (const char *h : c_szPrintHeaders)
-            headers << QString::fromUtf8(h);
+            headers << zorvex::text(h);
     } else {
         for (const char *h : c_szFaultHeaders)
-            headers << QString::fromUtf8(h);
+            headers << zorvex::text(h);
     }
     return headers;
 }
@@ -226,14 +236,14 @@ QStringList logExportColumns(LogKind kind)
 Outcome checkLogPrinter(const stPrinterInfo &printer)
 {
     if (printer.Name.isEmpty())
-        return {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+        return {Status::NoPrinter, zorvex::text(msg::c_szSelectPrinter)};
     if (!isUsbPrinter(printer))
-        return unsupported(QString::fromUtf8(msg::c_szSelectUsbPrinter));
+        return unsupported(zorvex::text(msg::c_szSelectUsbPrinter));
     int vid = 0;
     int pid = 0;
     zorvex::findPrinterVidPid(printer.Port, vid, pid);
     if (!zorvex::isK9LxProductId(pid))
-        return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+        return unsupported(zorvex::text(msg::c_szUnsupportedModel));
     return succeeded();
 }
 
@@ -259,7 +269,7 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress,
     // The fetched files live in a directory of our own, removed with them when this scope ends.
     const audit::PrivateDir dir(audit::fetchDirBases());
     if (!dir.isValid()) {
-        result.outcome = failed(QString::fromUtf8(c_szNoTempDir));
+        result.outcome = failed(zorvex::text(c_szNoTempDir));
         return result;
     }
     const QString printLz5 = dir.filePath(audit::c_szPrintLz5);
@@ -289,22 +299,22 @@ LogFetchResult fetchLogs(const stPrinterInfo &printer, const Progress &progress,
     switch (result.fetchCode) {
     case audit::FETCH_DONE:
         result.outcome =
-            result.printStored && result.faultStored ? succeeded() : failed(QString::fromUtf8(c_szDecodeFailed));
+            result.printStored && result.faultStored ? succeeded() : failed(zorvex::text(c_szDecodeFailed));
         // Said even though the fetch worked: the user must not count on these records later.
         if (result.outcome.ok() && !result.kept)
-            result.outcome.message = QString::fromUtf8(c_szNotKept);
+            result.outcome.message = zorvex::text(c_szNotKept);
         break;
     case audit::FETCH_PACK_REFUSED:
-        result.outcome = failed(QString::fromUtf8(msg::c_szCommFailed));
+        result.outcome = failed(zorvex::text(msg::c_szCommFailed));
         break;
     case audit::FETCH_PACK_FAILED:
-        result.outcome = failed(QString::fromUtf8(c_szPackFailed));
+        result.outcome = failed(zorvex::text(c_szPackFailed));
         break;
     case audit::FETCH_CANCELLED:
         result.outcome = cancelled();
         break;
     default:
-        result.outcome = failed(QString::fromUtf8(c_szDownloadFailed));
+        result.outcome = failed(zorvex::text(c_szDownloadFailed));
         break;
     }
     if (timedOut && result.outcome.status == Status::Failed)
@@ -319,7 +329,7 @@ LogPage logCount(const QString &printerName, LogKind kind)
     page.headers = logHeaders(kind);
     page.printerName = printerName;
     if (printerName.isEmpty()) {
-        page.outcome = {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+        page.outcome = {Status::NoPrinter, zorvex::text(msg::c_szSelectPrinter)};
         return page;
     }
     std::unique_ptr<audit::logdata> db = openDatabase(printerName, page.outcome);
@@ -328,7 +338,7 @@ LogPage logCount(const QString &printerName, LogKind kind)
     page.total = countOf(*db, kind);
     if (page.total < 0) {
         page.total = 0;
-        page.outcome = failed(QString::fromUtf8(c_szDbFailed).arg(databasePathText(*db)));
+        page.outcome = failed(zorvex::text(c_szDbFailed).arg(databasePathText(*db)));
     }
     return page;
 }
@@ -347,7 +357,7 @@ LogPage readPage(const QString &printerName, LogKind kind, qint64 pageIndex, boo
     page.printerName = printerName;
     page.perPage = perPage;
     if (printerName.isEmpty()) {
-        page.outcome = {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+        page.outcome = {Status::NoPrinter, zorvex::text(msg::c_szSelectPrinter)};
         return page;
     }
     if (pageIndex < 0 || perPage <= 0) {
@@ -362,7 +372,7 @@ LogPage readPage(const QString &printerName, LogKind kind, qint64 pageIndex, boo
     if (page.total < 0) {
         db->end_read();
         page.total = 0;
-        page.outcome = failed(QString::fromUtf8(c_szDbFailed).arg(databasePathText(*db)));
+        page.outcome = failed(zorvex::text(c_szDbFailed).arg(databasePathText(*db)));
         return page;
     }
     if (last)
@@ -409,7 +419,7 @@ LogPage readPage(const QString &printerName, LogKind kind, qint64 pageIndex, boo
     db->end_read();
     // A page whose query failed is no empty page: the records are there but could not be read.
     if (!read) {
-        page.outcome = failed(QString::fromUtf8(c_szDbFailed).arg(databasePathText(*db)));
+        page.outcome = failed(zorvex::text(c_szDbFailed).arg(databasePathText(*db)));
         return page;
     }
     page.newestKey = keyVariant(edges.newest);
@@ -444,7 +454,7 @@ LogExportResult exportLogs(const QString &printerName, LogKind kind,
 {
     LogExportResult result;
     if (printerName.isEmpty()) {
-        result.outcome = {Status::NoPrinter, QString::fromUtf8(msg::c_szSelectPrinter)};
+        result.outcome = {Status::NoPrinter, zorvex::text(msg::c_szSelectPrinter)};
         return result;
     }
     std::unique_ptr<audit::logdata> db = openDatabase(printerName, result.outcome);
@@ -472,7 +482,7 @@ LogExportResult exportLogs(const QString &printerName, LogKind kind,
     };
     const bool ok = kind == LogKind::Print ? db->print_each(visit) : db->fault_each(visit);
     if (!ok)
-        result.outcome = failed(QString::fromUtf8(c_szDbFailed).arg(databasePathText(*db)));
+        result.outcome = failed(zorvex::text(c_szDbFailed).arg(databasePathText(*db)));
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "flows/maintflow.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/netutil.h"
@@ -10,10 +11,12 @@
 namespace flow {
 namespace {
 
-const char *const c_szCleanSent = "清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。";
-const char *const c_szAlignPageSent = "校准任务已发送，请查看打印机，在校准完成前，请勿执行其他动作。";
-const char *const c_szAlignValuesSent = "已完成校准。";
-const char *const c_szAlignValueOutOfRange = "校准值超出范围，请输入-6到6之间的数值！";
+const char *const c_szCleanSent =
+    QT_TRANSLATE_NOOP("zorvex", "清洁任务已发送，请查看打印机，在清洁完成前，请勿执行其他动作。");
+const char *const c_szAlignPageSent =
+    QT_TRANSLATE_NOOP("zorvex", "校准任务已发送，请查看打印机，在校准完成前，请勿执行其他动作。");
+const char *const c_szAlignValuesSent = QT_TRANSLATE_NOOP("zorvex", "已完成校准。");
+const char *const c_szAlignValueOutOfRange = QT_TRANSLATE_NOOP("zorvex", "校准值超出范围，请输入-6到6之间的数值！");
 
 // Sends command; success carries sentText, a cancel once the command went out cancelText.
 MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, const char *sentText);
@@ -29,7 +32,7 @@ MaintResult send(const stPrinterInfo &printer, const QByteArray &command, const 
     }
     result = sendOnce(printer, command, sentText);
     if (cancelRequested() && !result.command.isEmpty())
-        result.outcome = cancelled(QString::fromUtf8(cancelText));
+        result.outcome = cancelled(zorvex::text(cancelText));
     markTimeout(result.outcome);
     return result;
 }
@@ -47,7 +50,7 @@ MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, co
         int vid = 0;
         int pid = 0;
         if (!zorvex::findPrinterVidPid(printer.Port, vid, pid)) {
-            result.outcome = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+            result.outcome = unsupported(zorvex::text(msg::c_szUnsupportedModel));
             return result;
         }
         result.outcome = checkUsbPrinterPresent(printer);
@@ -55,7 +58,7 @@ MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, co
             return result;
         result.command = command;
         const int code = USBSendRecvData(vid, pid, printer.Port, data, len, answer, sizeof(answer), &received);
-        result.outcome = maint::usbCommandSent(code) ? succeeded(QString::fromUtf8(sentText))
+        result.outcome = maint::usbCommandSent(code) ? succeeded(zorvex::text(sentText))
                                                      : transportFailed(maint::usbFailureText(code), code);
         return result;
     }
@@ -63,7 +66,7 @@ MaintResult sendOnce(const stPrinterInfo &printer, const QByteArray &command, co
     result.command = command;
     const int code = zorvex::udpSendRecv(printer.Port, data, len, answer, sizeof(answer), &received);
     result.outcome = maint::udpCommandSent(code, received)
-                         ? succeeded(QString::fromUtf8(sentText))
+                         ? succeeded(zorvex::text(sentText))
                          : failed(maint::udpFailureText(code, received), code == 0 ? Code::NoAnswer : Code::Auto);
     return result;
 }
@@ -85,7 +88,7 @@ MaintResult sendAlignmentValues(const stPrinterInfo &printer, const maint::Align
 {
     for (const int value : values) {
         if (value < maint::c_iAlignmentMin || value > maint::c_iAlignmentMax) {
-            return MaintResult{{Status::Invalid, QString::fromUtf8(c_szAlignValueOutOfRange)}};
+            return MaintResult{{Status::Invalid, zorvex::text(c_szAlignValueOutOfRange)}};
         }
     }
     return send(printer, maint::alignmentValuesCommand(values), c_szAlignValuesSent, cancel, c_szCancelledAfterWrite);

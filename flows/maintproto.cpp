@@ -1,5 +1,6 @@
 #include "flows/maintproto.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "device/UtilLibusb.h"
 
@@ -19,7 +20,7 @@ constexpr unsigned char c_szAlignPageBody[] = {0x02, 0x01, 0x01, 0x43};         
 constexpr unsigned char c_szAlignValuesBody[] = {0x11, 0x00, 0x00, 0x00, 0x0D}; // seven values follow
 
 // A network printer that did not answer within the exchange's deadline: it may never have got the command.
-const char c_szNoAnswer[] = "打印机无应答，请检查打印机是否开机并已连接网络！";
+const char c_szNoAnswer[] = QT_TRANSLATE_NOOP("zorvex", "打印机无应答，请检查打印机是否开机并已连接网络！");
 
 constexpr int c_iRowShift = 8;       // rows 1-6: value shifted left by 3
 constexpr int c_iLastRowShift = 512; // row 7: value shifted left by 9
@@ -87,14 +88,14 @@ bool udpCommandSent(int code, int received)
 
 QString usbFailureText(int code)
 {
-    return QString::fromUtf8(msg::transportErrorText(code));
+    return zorvex::text(msg::transportErrorText(code));
 }
 
 QString udpFailureText(int code, int received)
 {
     if (code == 0 && received < 0)
-        return QString::fromUtf8(c_szNoAnswer);
-    return QString::fromUtf8(msg::c_szConnectFailed);
+        return zorvex::text(c_szNoAnswer);
+    return zorvex::text(msg::c_szConnectFailed);
 }
 
 } // namespace maint

@@ -1,10 +1,11 @@
 #include "flows/netflow.h"
 
+#include "core/UtilLog.h"
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/netutil.h"
 #include "device/UtilLibusb.h"
-#include "core/UtilLog.h"
 #include "device/dov.h"
 #include "device/dovexchange.h"
 #include "flows/codes.h"
@@ -17,26 +18,28 @@ namespace {
 // Source name under which the network settings code logs.
 constexpr const char *c_szLogSource = "../netform";
 
-constexpr const char *c_szNotNetworkModel = "该机型不支持网络设置！";
-constexpr const char *c_szLxInfoFailed = "获取打印机网络信息失败！";
-constexpr const char *c_szConnTypeFailed = "获取打印机联网方式失败！";
-constexpr const char *c_szGetDataFailed = "获取数据失败，请稍后重试！";
-constexpr const char *c_szBadAddress = "不正确的地址格式！";
-constexpr const char *c_szSetDone = "设置成功，请等待打印机完成重连！";
+constexpr const char *c_szNotNetworkModel = QT_TRANSLATE_NOOP("zorvex", "该机型不支持网络设置！");
+constexpr const char *c_szLxInfoFailed = QT_TRANSLATE_NOOP("zorvex", "获取打印机网络信息失败！");
+constexpr const char *c_szConnTypeFailed = QT_TRANSLATE_NOOP("zorvex", "获取打印机联网方式失败！");
+constexpr const char *c_szGetDataFailed = QT_TRANSLATE_NOOP("zorvex", "获取数据失败，请稍后重试！");
+constexpr const char *c_szBadAddress = QT_TRANSLATE_NOOP("zorvex", "不正确的地址格式！");
+constexpr const char *c_szSetDone = QT_TRANSLATE_NOOP("zorvex", "设置成功，请等待打印机完成重连！");
 // The printer answered the write with a return value other than 0 (%1: the value in hexadecimal).
-constexpr const char *c_szSetRefused = "设置失败！返回数据：0x%1";
+constexpr const char *c_szSetRefused = QT_TRANSLATE_NOOP("zorvex", "设置失败！返回数据：0x%1");
 // The answer to the write is not a well-formed answer to it (checksum, serial, header).
-constexpr const char *c_szSetAnswerBad = "设置失败：返回消息格式校验不通过！";
+constexpr const char *c_szSetAnswerBad = QT_TRANSLATE_NOOP("zorvex", "设置失败：返回消息格式校验不通过！");
 
 // Addresses that cannot work, each naming the field as the page labels it.
-constexpr const char *c_szAddressUnusable = "IP地址不能为0.0.0.0或255.255.255.255！";
-constexpr const char *c_szAddressLoopback = "IP地址不能为回环地址（127.x.x.x）！";
-constexpr const char *c_szAddressMulticast = "IP地址不能为组播地址（224.x.x.x至239.x.x.x）！";
-constexpr const char *c_szMaskNotContiguous = "子网掩码不正确：网络位必须连续，如255.255.255.0！";
-constexpr const char *c_szMaskZero = "子网掩码不能为0.0.0.0！";
-constexpr const char *c_szAddressIsNetwork = "IP地址不能为所在子网的网络地址！";
-constexpr const char *c_szAddressIsBroadcast = "IP地址不能为所在子网的广播地址！";
-constexpr const char *c_szGatewayOutside = "网关地址必须与IP地址在同一子网内！";
+constexpr const char *c_szAddressUnusable = QT_TRANSLATE_NOOP("zorvex", "IP地址不能为0.0.0.0或255.255.255.255！");
+constexpr const char *c_szAddressLoopback = QT_TRANSLATE_NOOP("zorvex", "IP地址不能为回环地址（127.x.x.x）！");
+constexpr const char *c_szAddressMulticast =
+    QT_TRANSLATE_NOOP("zorvex", "IP地址不能为组播地址（224.x.x.x至239.x.x.x）！");
+constexpr const char *c_szMaskNotContiguous =
+    QT_TRANSLATE_NOOP("zorvex", "子网掩码不正确：网络位必须连续，如255.255.255.0！");
+constexpr const char *c_szMaskZero = QT_TRANSLATE_NOOP("zorvex", "子网掩码不能为0.0.0.0！");
+constexpr const char *c_szAddressIsNetwork = QT_TRANSLATE_NOOP("zorvex", "IP地址不能为所在子网的网络地址！");
+constexpr const char *c_szAddressIsBroadcast = QT_TRANSLATE_NOOP("zorvex", "IP地址不能为所在子网的广播地址！");
+constexpr const char *c_szGatewayOutside = QT_TRANSLATE_NOOP("zorvex", "网关地址必须与IP地址在同一子网内！");
 
 constexpr quint32 c_uLoopbackNet = 0x7F000000; // 127.0.0.0/8
 constexpr quint32 c_uLoopbackMask = 0xFF000000;
@@ -45,11 +48,11 @@ constexpr quint32 c_uMulticastMask = 0xF0000000;
 
 constexpr const char *c_szUnusedAddress = "0.0.0.0"; // sent for an address row the printer will not use
 constexpr int c_iShortAnswer = 7;                    // an answer of this many bytes or fewer carries nothing
-constexpr int c_iLegacyPacketHeader = 5; // an answer carries at least one packet header, opened by 0xA5
+constexpr int c_iLegacyPacketHeader = 5;             // an answer carries at least one packet header, opened by 0xA5
 
 QString utf8(const char *text)
 {
-    return QString::fromUtf8(text);
+    return zorvex::text(text);
 }
 
 QString transportText(int code)
@@ -380,7 +383,7 @@ NetWriteResult writeNetwork(const NetWriteInput &input, const Progress &progress
     result.outcome = lx ? lxWriteOutcome(info, vid, pid, input.printer.Port)
                         : legacyWriteOutcome(info, vid, pid, input.printer.Port);
     if (cancelRequested())
-        result.outcome = cancelled(QString::fromUtf8(c_szCancelledAfterWrite));
+        result.outcome = cancelled(zorvex::text(c_szCancelledAfterWrite));
     markTimeout(result.outcome);
     return result;
 }

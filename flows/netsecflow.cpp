@@ -1,9 +1,10 @@
 #include "flows/netsecflow.h"
 
+#include "core/UtilLog.h"
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "device/UtilLibusb.h"
-#include "core/UtilLog.h"
 #include "device/dov.h"
 #include "device/dovexchange.h"
 #include "flows/codes.h"
@@ -27,7 +28,7 @@ const char *const c_szLogSource = "../netsecurityform";
 bool lookUpUsbPrinter(const stPrinterInfo &printer, int &vid, int &pid, Outcome &refusal)
 {
     if (!isUsbPrinter(printer)) {
-        refusal = unsupported(QString::fromUtf8(msg::c_szSelectUsbPrinter));
+        refusal = unsupported(zorvex::text(msg::c_szSelectUsbPrinter));
         return false;
     }
     vid = 0;
@@ -46,7 +47,7 @@ Outcome checkNetSecPrinter(const stPrinterInfo &printer)
     if (!lookUpUsbPrinter(printer, vid, pid, refusal))
         return refusal;
     if (!zorvex::isK9LxProductId(pid))
-        return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+        return unsupported(zorvex::text(msg::c_szUnsupportedModel));
     return succeeded();
 }
 
@@ -58,7 +59,7 @@ NetSecReadResult readNetSecurity(const stPrinterInfo &printer, const Cancel &can
     if (!lookUpUsbPrinter(printer, vid, pid, result.outcome))
         return result;
     if (!zorvex::isK9LxProductId(pid)) {
-        result.outcome = unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+        result.outcome = unsupported(zorvex::text(msg::c_szUnsupportedModel));
         return result;
     }
     result.outcome = checkUsbPrinterPresent(printer);
@@ -82,7 +83,7 @@ NetSecReadResult readNetSecurityUsb(int vid, int pid, const QString &port)
     const int code = ex.run(vid, pid, port);
     if (code != USB_OK || ex.received < netsec::c_iMinReadAnswer) {
         NETSEC_LOG(QStringLiteral("LIBUSB transfer failed !"));
-        result.outcome = transportFailed(QString::fromUtf8(msg::transportErrorText(code)), code);
+        result.outcome = transportFailed(zorvex::text(msg::transportErrorText(code)), code);
         return result;
     }
     ex.received = std::min(ex.received, netsec::c_iAnswerSize);
@@ -126,11 +127,11 @@ Outcome writeNetSecurity(const stPrinterInfo &printer, int state, const Cancel &
     if (state != netsec::c_iStatusOff && state != netsec::c_iStatusOn) {
         Outcome invalid;
         invalid.status = Status::Invalid;
-        invalid.message = QString::fromUtf8(netsec::c_szUnknownOption);
+        invalid.message = zorvex::text(netsec::c_szUnknownOption);
         return invalid;
     }
     if (!zorvex::isK9LxProductId(pid))
-        return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+        return unsupported(zorvex::text(msg::c_szUnsupportedModel));
     const Outcome present = checkUsbPrinterPresent(printer);
     if (!present.ok())
         return present;
@@ -139,7 +140,7 @@ Outcome writeNetSecurity(const stPrinterInfo &printer, int state, const Cancel &
         return cancelled();
     Outcome written = writeNetSecurityUsb(vid, pid, printer.Port, state == netsec::c_iStatusOn);
     if (cancelRequested())
-        return cancelled(QString::fromUtf8(c_szCancelledAfterWrite));
+        return cancelled(zorvex::text(c_szCancelledAfterWrite));
     markTimeout(written);
     return written;
 }
@@ -149,7 +150,7 @@ Outcome writeNetSecurityUsb(int vid, int pid, const QString &port, bool on)
     const bool switchOn = on;
     QByteArray frame = netsec::buildWriteFrame(switchOn);
     if (frame.isEmpty())
-        return failed(QString::fromUtf8(msg::c_szUnknownError));
+        return failed(zorvex::text(msg::c_szUnknownError));
     unsigned char answer[netsec::c_iAnswerSize] = {};
     int received = 0;
     const int code = USBSendRecvData(vid, pid, port, reinterpret_cast<unsigned char *>(frame.data()), frame.size(),

@@ -1,7 +1,8 @@
 #include "flows/netsecproto.h"
 
-#include "core/messages.h"
 #include "core/UtilLog.h"
+#include "core/language.h"
+#include "core/messages.h"
 #include "device/dov.h"
 
 #include <algorithm>
@@ -78,35 +79,35 @@ QString readFailureText(int result, unsigned char stateByte)
     case READ_TRANSPORT:
         return QString();
     case READ_BAD_FRAME:
-        return QStringLiteral("获取状态失败: 返回消息格式校验不通过!");
+        return QCoreApplication::translate("zorvex", "获取状态失败: 返回消息格式校验不通过!");
     case READ_NO_DATA:
-        return QStringLiteral("获取状态失败: DOV指令返回消息数据获取失败!");
+        return QCoreApplication::translate("zorvex", "获取状态失败: DOV指令返回消息数据获取失败!");
     case READ_UNKNOWN:
-        return QStringLiteral("获取状态失败: 未知的防护状态0x%1!")
+        return QCoreApplication::translate("zorvex", "获取状态失败: 未知的防护状态0x%1!")
             .arg(QString::number(stateByte, 16).toUpper().rightJustified(2, QLatin1Char('0')));
     default:
-        return QString::fromUtf8(msg::c_szUnknownError);
+        return zorvex::text(msg::c_szUnknownError);
     }
 }
 
 QString writeResultText(int code, int check, bool switchedOff, unsigned char resultByte)
 {
     if (code != 0)
-        return QString::fromUtf8(msg::transportErrorText(code));
+        return zorvex::text(msg::transportErrorText(code));
     switch (check) {
     case WRITE_OK:
-        return switchedOff ? QStringLiteral("网络安全防护关闭,打印机网络可开启!")
-                           : QStringLiteral("网络安全防护开启成功，打印机网络已关闭!");
+        return switchedOff ? QCoreApplication::translate("zorvex", "网络安全防护关闭,打印机网络可开启!")
+                           : QCoreApplication::translate("zorvex", "网络安全防护开启成功，打印机网络已关闭!");
     case WRITE_BAD_MAGIC:
     case WRITE_BAD_CRC:
     case WRITE_BAD_SERIAL:
-        return QStringLiteral("返回消息格式校验不通过!");
+        return QCoreApplication::translate("zorvex", "返回消息格式校验不通过!");
     case WRITE_SHORT:
-        return QStringLiteral("返回消息长度错误!");
+        return QCoreApplication::translate("zorvex", "返回消息长度错误!");
     case WRITE_REFUSED:
-        return QStringLiteral("设置失败！返回数据：0x%1").arg(resultByte, 0, 16).toUpper();
+        return QCoreApplication::translate("zorvex", "设置失败！返回数据：0x%1").arg(resultByte, 0, 16).toUpper();
     default:
-        return QString::fromUtf8(msg::c_szUnknownError);
+        return zorvex::text(msg::c_szUnknownError);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/language.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,7 +29,7 @@ constexpr int c_iAnswerSize = 1024;   // answer buffer of both exchanges
 constexpr int c_iMinReadAnswer = 8;   // a read answer of 7 bytes or fewer is a transport failure
 
 // Refusal of a selection that is neither off nor on.
-inline constexpr const char *c_szUnknownOption = "未知选项";
+inline constexpr const char *c_szUnknownOption = QT_TRANSLATE_NOOP("zorvex", "未知选项");
 
 // Command bytes given to the frame builder.
 constexpr unsigned char c_szReadCmd[4] = {5, 0, 11, 1};  // read the protection state

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancel.h"
+#include "core/language.h"
 #include "flows/flow.h"
 
 // What a flow says when it stops early. A flow runs under a zorvex::CancelScope with its caller's token and its
@@ -9,10 +10,12 @@
 namespace flow {
 
 // Texts of a cancel after the request had gone out: the printer may have acted on it.
-inline constexpr const char *c_szCancelledAfterWrite = "操作已取消，设置可能已发送到打印机。";
-inline constexpr const char *c_szCancelledAfterCommand = "操作已取消，命令可能已发送到打印机。";
+inline constexpr const char *c_szCancelledAfterWrite =
+    QT_TRANSLATE_NOOP("zorvex", "操作已取消，设置可能已发送到打印机。");
+inline constexpr const char *c_szCancelledAfterCommand =
+    QT_TRANSLATE_NOOP("zorvex", "操作已取消，命令可能已发送到打印机。");
 inline constexpr const char *c_szCancelledWhileJoining =
-    "操作已取消，打印机可能仍在连接无线网络，请稍后查看打印机的网络状态。";
+    QT_TRANSLATE_NOOP("zorvex", "操作已取消，打印机可能仍在连接无线网络，请稍后查看打印机的网络状态。");
 
 // Whether the flow on this thread was cancelled (its own token or an enclosing one).
 inline bool cancelRequested()

@@ -1,5 +1,6 @@
 #include "flows/watermarkflow.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "flows/codes.h"
@@ -12,7 +13,7 @@ namespace {
 
 Outcome invalid(const char *text)
 {
-    return {Status::Invalid, QString::fromUtf8(text)};
+    return {Status::Invalid, zorvex::text(text)};
 }
 
 Outcome fileFailure(const zorvex::FileError &error, bool writing = false)
@@ -113,7 +114,7 @@ WatermarkListResult watermarkEdit(const QString &oldName, const QString &name, c
     if (!check.ok())
         return listFailure(check);
     if (index < 0)
-        return listFailure(failed(QString::fromUtf8(c_szWatermarkNotFound)));
+        return listFailure(failed(zorvex::text(c_szWatermarkNotFound)));
     Water::stWatermarkInfo &definition = stored.definitions[index];
     if (definition.name == name && definition.text == text && definition.size == size)
         return stored;
@@ -162,7 +163,7 @@ WatermarkListResult watermarkRemove(const QString &name, const QStringList &inst
         return stored;
     const int index = indexOfName(stored.definitions, name);
     if (index < 0)
-        return listFailure(failed(QString::fromUtf8(c_szWatermarkNotFound)));
+        return listFailure(failed(zorvex::text(c_szWatermarkNotFound)));
     stored.definitions.removeAt(index);
     return writeList(stored.definitions);
 }
@@ -181,7 +182,7 @@ Outcome watermarkPrinterCheck(const stPrinterInfo &printer)
     // A model outside the catalogue keeps product ID 0, the value before any match.
     const int pid = qMax(0, zorvex::productIdOfModelName(printer.Model));
     if (!zorvex::isK9LxProductId(pid))
-        return unsupported(QString::fromUtf8(msg::c_szUnsupportedModel));
+        return unsupported(zorvex::text(msg::c_szUnsupportedModel));
     return succeeded();
 }
 
@@ -204,7 +205,7 @@ Outcome watermarkUse(const stPrinterInfo &printer, const QString &definitionName
             }
         }
         if (!found)
-            return failed(QString::fromUtf8(c_szWatermarkNotFound));
+            return failed(zorvex::text(c_szWatermarkNotFound));
         // Checked before anything is written: the print path reads the parameter file line by line.
         if (Water::HasControlCharacters(chosen.text))
             return invalid(c_szWatermarkControlText);
@@ -214,7 +215,7 @@ Outcome watermarkUse(const stPrinterInfo &printer, const QString &definitionName
     const zorvex::FileError error = Water::WriteWatermarkSelect(printer.Name, chosen);
     if (!error.ok())
         return fileFailure(error, true);
-    return succeeded(QString::fromUtf8(c_szWatermarkSetDone));
+    return succeeded(zorvex::text(c_szWatermarkSetDone));
 }
 
 WatermarkCanvas::WatermarkCanvas() : m_page(std::make_unique<Water::CWaterImage>()) {}

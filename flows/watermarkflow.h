@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/language.h"
 #include "core/printerinfo.h"
 #include "flows/flow.h"
 #include "watermark/watermarkinfo.h"
@@ -23,13 +24,17 @@ class CWaterImage;
 namespace flow {
 
 // Texts of the watermark flows.
-inline constexpr const char *c_szWatermarkInvalidData = "数据无效";
-inline constexpr const char *c_szWatermarkDuplicateName = "名称重复";
-inline constexpr const char *c_szWatermarkInUse = "一台或多台打印机正在使用该水印方案，无法删除";
-inline constexpr const char *c_szWatermarkSetDone = "设置成功！";
-inline constexpr const char *c_szWatermarkControlText = "水印名称和内容不能包含换行等控制字符！";
-inline constexpr const char *c_szWatermarkControlFont = "字体文件路径不能包含换行等控制字符！";
-inline constexpr const char *c_szWatermarkNotFound = "该水印方案不存在，请刷新列表后重试！";
+inline constexpr const char *c_szWatermarkInvalidData = QT_TRANSLATE_NOOP("zorvex", "数据无效");
+inline constexpr const char *c_szWatermarkDuplicateName = QT_TRANSLATE_NOOP("zorvex", "名称重复");
+inline constexpr const char *c_szWatermarkInUse =
+    QT_TRANSLATE_NOOP("zorvex", "一台或多台打印机正在使用该水印方案，无法删除");
+inline constexpr const char *c_szWatermarkSetDone = QT_TRANSLATE_NOOP("zorvex", "设置成功！");
+inline constexpr const char *c_szWatermarkControlText =
+    QT_TRANSLATE_NOOP("zorvex", "水印名称和内容不能包含换行等控制字符！");
+inline constexpr const char *c_szWatermarkControlFont =
+    QT_TRANSLATE_NOOP("zorvex", "字体文件路径不能包含换行等控制字符！");
+inline constexpr const char *c_szWatermarkNotFound =
+    QT_TRANSLATE_NOOP("zorvex", "该水印方案不存在，请刷新列表后重试！");
 
 // The text sizes a definition is given (the page's size field, the tool's --size).
 inline constexpr int c_iWatermarkSizeMin = 1;

@@ -1,10 +1,11 @@
 #include "flows/wififlow.h"
 
+#include "core/UtilLog.h"
 #include "core/clock.h"
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "device/UtilLibusb.h"
-#include "core/UtilLog.h"
 #include "device/dov.h"
 #include "device/dovexchange.h"
 #include "flows/codes.h"
@@ -20,17 +21,18 @@ namespace flow {
 
 namespace {
 
-const char *const c_szWifiUnsupported = "该机型不支持WIFI！";
-const char *const c_szOnEthernet = "打印机已连接以太网！";
-const char *const c_szScanFailed = "获取wifi列表失败，请重试!(错误码: %1)";
-const char *const c_szSelectNetwork = "请先选择一个WiFi网络";
-const char *const c_szEnterPassword = "请输入WiFi密码";
-const char *const c_szBadWpaKey = "WPA/WPA2网络的密码应为8到63个字符，或64位十六进制数！";
-const char *const c_szBadWepKey = "WEP网络的密码应为5或13个字符，或10或26位十六进制数！";
-const char *const c_szBadKey = "WiFi密码应为8到63个字符（WPA/WPA2），或5、13个字符（WEP），或相应位数的十六进制数！";
-const char *const c_szConnected = "无线网络连接成功!";
-const char *const c_szConnectFailed = "无线网络连接失败，请检查后重新连接!";
-const char *const c_szSendFailed = "发送WIFI信息失败，请重试!(错误码: %1)";
+const char *const c_szWifiUnsupported = QT_TRANSLATE_NOOP("zorvex", "该机型不支持WIFI！");
+const char *const c_szOnEthernet = QT_TRANSLATE_NOOP("zorvex", "打印机已连接以太网！");
+const char *const c_szScanFailed = QT_TRANSLATE_NOOP("zorvex", "获取wifi列表失败，请重试!(错误码: %1)");
+const char *const c_szSelectNetwork = QT_TRANSLATE_NOOP("zorvex", "请先选择一个WiFi网络");
+const char *const c_szEnterPassword = QT_TRANSLATE_NOOP("zorvex", "请输入WiFi密码");
+const char *const c_szBadWpaKey = QT_TRANSLATE_NOOP("zorvex", "WPA/WPA2网络的密码应为8到63个字符，或64位十六进制数！");
+const char *const c_szBadWepKey = QT_TRANSLATE_NOOP("zorvex", "WEP网络的密码应为5或13个字符，或10或26位十六进制数！");
+const char *const c_szBadKey =
+    QT_TRANSLATE_NOOP("zorvex", "WiFi密码应为8到63个字符（WPA/WPA2），或5、13个字符（WEP），或相应位数的十六进制数！");
+const char *const c_szConnected = QT_TRANSLATE_NOOP("zorvex", "无线网络连接成功!");
+const char *const c_szConnectFailed = QT_TRANSLATE_NOOP("zorvex", "无线网络连接失败，请检查后重新连接!");
+const char *const c_szSendFailed = QT_TRANSLATE_NOOP("zorvex", "发送WIFI信息失败，请重试!(错误码: %1)");
 
 constexpr int c_iScanDelayMs = 1000;       // before a scan, and between the LX scan state queries
 constexpr int c_iScanStateAttempts = 20;   // LX scan state queries before giving up
@@ -46,7 +48,7 @@ constexpr int c_iLegacyPollDelayMs = 1000; // after each legacy status query tha
 
 QString text(const char *utf8)
 {
-    return QString::fromUtf8(utf8);
+    return zorvex::text(utf8);
 }
 
 // The text of a failed exchange; when the printer was found but this user may not open it, the fix follows on

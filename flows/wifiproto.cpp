@@ -1,5 +1,6 @@
 #include "flows/wifiproto.h"
 
+#include "core/language.h"
 #include "core/textcodec.h"
 
 #include <algorithm>
@@ -239,7 +240,7 @@ int signalPercent(int signal)
 QString securityText(const WifiInfo &info)
 {
     if (!info.encrypted)
-        return QStringLiteral("开放");
+        return QCoreApplication::translate("zorvex", "开放");
     const QByteArray text = info.encryption.toLower();
     // An LX record gives the element byte as "0x" and two digits; a legacy listing the "Extra:" text.
     const bool lxByte = text.size() == 4 && text.startsWith("0x");
@@ -248,7 +249,7 @@ QString securityText(const WifiInfo &info)
         return QStringLiteral("WPA2");
     if (lxByte ? element == c_ucVendorElement : text.contains("wpa_ie=dd"))
         return QStringLiteral("WPA");
-    return QStringLiteral("加密");
+    return QCoreApplication::translate("zorvex", "加密");
 }
 
 QString listLabel(const WifiInfo &info)

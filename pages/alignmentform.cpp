@@ -1,5 +1,6 @@
 #include "pages/alignmentform.h"
 
+#include "core/language.h"
 #include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 #include "flows/maintflow.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-const char *const c_szWaitPrint = "发送校准任务中  ......";
-const char *const c_szWaitValues = "发送校准数据中  ......";
+const char *const c_szWaitPrint = QT_TRANSLATE_NOOP("zorvex", "发送校准任务中  ......");
+const char *const c_szWaitValues = QT_TRANSLATE_NOOP("zorvex", "发送校准数据中  ......");
 
 constexpr int c_iTextMargin = 20;  // the instructions keep this far from the page's left and right edge
 constexpr int c_iTipAMargin = 10;  // the second step's one line, above the rows of values: a little wider
@@ -26,7 +27,7 @@ constexpr int c_iNumberWidth = 26; // "#7" beside its picture, uncut
 AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
 {
     setObjectName(QStringLiteral("AlignmentForm"));
-    m_pLabelTitle->setText(QStringLiteral("校准"));
+    m_pLabelTitle->setText(tr("校准"));
     const int pageWidth = width();
     const int backWidth = m_pButtonBack->width();
     const int rowHeight = m_pLabelPrinterName->height();
@@ -37,15 +38,15 @@ AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
     // values, which only the second step shows.
     m_pLabelTipA->setGeometry(c_iTipAMargin, 75, pageWidth - 2 * c_iTipAMargin, 26);
     m_pLabelTipA->setAlignment(Qt::AlignCenter);
-    m_pLabelTipA->setText(QStringLiteral("对照打印校准页面，选择校准样本中最符合图示图形的号码"));
+    m_pLabelTipA->setText(tr("对照打印校准页面，选择校准样本中最符合图示图形的号码"));
 
     m_pLabelTipB = new QLabel(this);
     m_pLabelTipB->setObjectName(QStringLiteral("labelTipB"));
     m_pLabelTipB->setGeometry(c_iTextMargin, 75, pageWidth - 2 * c_iTextMargin, c_iTipBHeight);
     m_pLabelTipB->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_pLabelTipB->setWordWrap(true);
-    m_pLabelTipB->setText(QStringLiteral("校准前请确认打印机电源已打开并与计算机已连接，\n"
-                                         "在纸盒放入A4或Letter尺寸的普通纸，然后单击“打印校准页”。"));
+    m_pLabelTipB->setText(tr("校准前请确认打印机电源已打开并与计算机已连接，\n"
+                             "在纸盒放入A4或Letter尺寸的普通纸，然后单击“打印校准页”。"));
 
     for (int row = 0; row < maint::c_iAlignmentRows; ++row) {
         const int number = row + 1;
@@ -82,13 +83,13 @@ AlignmentForm::AlignmentForm(QWidget *parent) : BaseForm(parent)
     const int gap = (pageWidth - 2 * backWidth) / 3;
     m_pButtonBack->move(gap, m_pButtonBack->y());
 
-    m_pButtonPrint = new QPushButton(QStringLiteral("打印校准页"), this);
+    m_pButtonPrint = new QPushButton(tr("打印校准页"), this);
     m_pButtonPrint->setObjectName(QStringLiteral("buttonPrint"));
     m_pButtonPrint->resize(m_pButtonBack->size());
     m_pButtonPrint->move(pageWidth - backWidth - gap, m_pButtonBack->y());
     connect(m_pButtonPrint, SIGNAL(clicked()), this, SLOT(OnButtonPrintClicked()));
 
-    m_pButtonFinish = new QPushButton(QStringLiteral("完成校准"), this);
+    m_pButtonFinish = new QPushButton(tr("完成校准"), this);
     m_pButtonFinish->setObjectName(QStringLiteral("buttonFinish"));
     m_pButtonFinish->resize(m_pButtonPrint->size());
     m_pButtonFinish->move(m_pButtonPrint->pos());
@@ -139,11 +140,11 @@ void AlignmentForm::OnButtonPrintClicked()
     stPrinterInfo printer;
     if (!GetSelectedPrinter(printer))
         return;
-    if (ShowMessageBoxOkCancel(QStringLiteral("校准前请确认打印机电源已打开并与计算机已连接，"
-                                              "在纸盒放入A4或Letter尺寸的普通纸")) != QMessageBox::Ok)
+    if (ShowMessageBoxOkCancel(tr("校准前请确认打印机电源已打开并与计算机已连接，"
+                                  "在纸盒放入A4或Letter尺寸的普通纸")) != QMessageBox::Ok)
         return;
 
-    const auto result = RunFlow<flow::MaintResult>(this, QString::fromUtf8(c_szWaitPrint),
+    const auto result = RunFlow<flow::MaintResult>(this, zorvex::text(c_szWaitPrint),
                                                    [printer](auto) { return flow::printAlignmentPage(printer); });
     if (!result)
         return; // the page went away meanwhile
@@ -164,7 +165,7 @@ void AlignmentForm::OnButtonFinishClicked()
     if (!GetSelectedPrinter(printer))
         return;
 
-    const auto result = RunFlow<flow::MaintResult>(this, QString::fromUtf8(c_szWaitValues), [printer, values](auto) {
+    const auto result = RunFlow<flow::MaintResult>(this, zorvex::text(c_szWaitValues), [printer, values](auto) {
         return flow::sendAlignmentValues(printer, values);
     });
     if (!result)

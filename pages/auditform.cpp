@@ -1,5 +1,6 @@
 #include "pages/auditform.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
@@ -23,19 +24,19 @@
 
 namespace {
 
-const char *const c_szWaitingText = "打印机日志读取中......";
-const char *const c_szFirstPage = "已经在第一页！";
-const char *const c_szLastPage = "已经在最后一页！";
-const char *const c_szFetchFirst = "请先读取打印机日志！";
-const char *const c_szPageCounter = "第 %1/%2 页";
+const char *const c_szWaitingText = QT_TRANSLATE_NOOP("zorvex", "打印机日志读取中......");
+const char *const c_szFirstPage = QT_TRANSLATE_NOOP("zorvex", "已经在第一页！");
+const char *const c_szLastPage = QT_TRANSLATE_NOOP("zorvex", "已经在最后一页！");
+const char *const c_szFetchFirst = QT_TRANSLATE_NOOP("zorvex", "请先读取打印机日志！");
+const char *const c_szPageCounter = QT_TRANSLATE_NOOP("zorvex", "第 %1/%2 页");
 
 constexpr int c_iShortButtonWidth = 40; // the first- and last-page buttons (two characters)
 constexpr int c_iButtonGap = 4;         // between the paging buttons
-const char *const c_szExportTitle = "导出日志";
-const char *const c_szExporting = "打印机日志导出中......";
-const char *const c_szExported = "已导出 %1 条记录到 %2";
-const char *const c_szCsvFilter = "CSV 文件 (*.csv)";
-const char *const c_szJsonFilter = "JSON 文件 (*.json)";
+const char *const c_szExportTitle = QT_TRANSLATE_NOOP("zorvex", "导出日志");
+const char *const c_szExporting = QT_TRANSLATE_NOOP("zorvex", "打印机日志导出中......");
+const char *const c_szExported = QT_TRANSLATE_NOOP("zorvex", "已导出 %1 条记录到 %2");
+const char *const c_szCsvFilter = QT_TRANSLATE_NOOP("zorvex", "CSV 文件 (*.csv)");
+const char *const c_szJsonFilter = QT_TRANSLATE_NOOP("zorvex", "JSON 文件 (*.json)");
 
 } // namespace
 
@@ -46,16 +47,16 @@ void AuditForm::RemoveStaleFetchDirs()
 
 AuditForm::AuditForm(QWidget *parent) : BaseForm(parent), m_pShownPage(std::make_unique<flow::LogPage>())
 {
-    m_pLabelTitle->setText(QStringLiteral("打印机日志"));
+    m_pLabelTitle->setText(tr("打印机日志"));
 
     const QRect name = m_pLabelPrinterName->geometry();
     const QRect combo = m_pComboBoxDevice->geometry();
     const int radioH = name.height();
 
-    m_pRadioPrintLog = new QRadioButton(QStringLiteral("打印日志"), this);
+    m_pRadioPrintLog = new QRadioButton(tr("打印日志"), this);
     m_pRadioPrintLog->setObjectName(QStringLiteral("radioPrintLog"));
     m_pRadioPrintLog->setGeometry(name.x(), name.y() + 40, 100, radioH);
-    m_pRadioErrorLog = new QRadioButton(QStringLiteral("故障日志"), this);
+    m_pRadioErrorLog = new QRadioButton(tr("故障日志"), this);
     m_pRadioErrorLog->setObjectName(QStringLiteral("radioErrorLog"));
     m_pRadioErrorLog->setGeometry(name.x() + 100, name.y() + 40, 100, radioH);
     auto *group = new QButtonGroup(this);
@@ -70,27 +71,27 @@ AuditForm::AuditForm(QWidget *parent) : BaseForm(parent), m_pShownPage(std::make
     m_pTableLog->setGeometry((width() - 350) / 2, name.y() + 60, 350, 220);
     m_pTableLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    m_pButtonGet = new QPushButton(QStringLiteral("读取/刷新"), this);
+    m_pButtonGet = new QPushButton(tr("读取/刷新"), this);
     m_pButtonGet->setGeometry(combo.x() + combo.width() - 70, m_pRadioErrorLog->y() - 10, 80, 25);
     m_pButtonGet->setObjectName(QStringLiteral("buttonGet"));
     // Export writes the records of the kind shown, every one of them, to a file the user picks.
-    m_pButtonExport = new QPushButton(QStringLiteral("导出"), this);
+    m_pButtonExport = new QPushButton(tr("导出"), this);
     m_pButtonExport->setObjectName(QStringLiteral("buttonExport"));
     m_pButtonExport->setGeometry(m_pButtonGet->x() - 60, m_pButtonGet->y(), 56, m_pButtonGet->height());
 
     // Below the table: first, previous, next and last page, then the page counter.
     const QRect table = m_pTableLog->geometry();
     const int rowY = table.bottom() + 1 + 5;
-    m_pButtonFirstPage = new QPushButton(QStringLiteral("首页"), this);
+    m_pButtonFirstPage = new QPushButton(tr("首页"), this);
     m_pButtonFirstPage->setObjectName(QStringLiteral("buttonFirstPage"));
     m_pButtonFirstPage->setGeometry(table.x(), rowY, c_iShortButtonWidth, radioH);
-    m_pButtonPageUp = new QPushButton(QStringLiteral("上一页"), this);
+    m_pButtonPageUp = new QPushButton(tr("上一页"), this);
     m_pButtonPageUp->setObjectName(QStringLiteral("buttonPageUp"));
     m_pButtonPageUp->setGeometry(m_pButtonFirstPage->geometry().right() + 1 + c_iButtonGap, rowY, 56, radioH);
-    m_pButtonPageDown = new QPushButton(QStringLiteral("下一页"), this);
+    m_pButtonPageDown = new QPushButton(tr("下一页"), this);
     m_pButtonPageDown->setObjectName(QStringLiteral("buttonPageDown"));
     m_pButtonPageDown->setGeometry(m_pButtonPageUp->geometry().right() + 1 + c_iButtonGap, rowY, 56, radioH);
-    m_pButtonLastPage = new QPushButton(QStringLiteral("末页"), this);
+    m_pButtonLastPage = new QPushButton(tr("末页"), this);
     m_pButtonLastPage->setObjectName(QStringLiteral("buttonLastPage"));
     m_pButtonLastPage->setGeometry(m_pButtonPageDown->geometry().right() + 1 + c_iButtonGap, rowY, c_iShortButtonWidth,
                                    radioH);
@@ -177,7 +178,7 @@ void AuditForm::OnButtonGetClicked()
     m_bFetching = true;
     m_pButtonGet->setEnabled(false);
     const std::optional<flow::LogFetchResult> result = RunFlow<flow::LogFetchResult>(
-        this, QString::fromUtf8(c_szWaitingText), [info](auto progress) { return flow::fetchLogs(info, progress); });
+        this, zorvex::text(c_szWaitingText), [info](auto progress) { return flow::fetchLogs(info, progress); });
     if (!result)
         return; // the page is gone or the application quits: touch nothing
     m_bFetching = false;
@@ -312,7 +313,7 @@ void AuditForm::RefreshLabel(int rows)
     m_pTableLog->scrollToTop();
     // The page counter; the records the page holds, of how many, in its tool tip.
     const qint64 first = m_nPageIndex * c_nPageSize;
-    m_pLabelPage->setText(QString::fromUtf8(c_szPageCounter).arg(m_nPageIndex + 1).arg(qMax<qint64>(1, PageCount())));
+    m_pLabelPage->setText(zorvex::text(c_szPageCounter).arg(m_nPageIndex + 1).arg(qMax<qint64>(1, PageCount())));
     m_pLabelPage->setToolTip(QStringLiteral("(%1-%2/%3)").arg(first + 1).arg(first + rows).arg(m_nTotal));
 }
 
@@ -356,7 +357,7 @@ void AuditForm::SoltUpdateErrorLogTable()
 void AuditForm::OnButtonPageUpClicked()
 {
     if (m_nPageIndex < 1) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szFirstPage));
+        ShowMessageBoxOk(zorvex::text(c_szFirstPage));
         return;
     }
     --m_nPageIndex;
@@ -370,14 +371,14 @@ void AuditForm::OnButtonPageDownClicked()
         ++m_nPageIndex;
         StartPageLoad();
     } else {
-        ShowMessageBoxOk(QString::fromUtf8(c_szLastPage));
+        ShowMessageBoxOk(zorvex::text(c_szLastPage));
     }
 }
 
 void AuditForm::OnButtonFirstPageClicked()
 {
     if (m_nPageIndex < 1) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szFirstPage));
+        ShowMessageBoxOk(zorvex::text(c_szFirstPage));
         return;
     }
     m_nPageIndex = 0;
@@ -388,7 +389,7 @@ void AuditForm::OnButtonLastPageClicked()
 {
     const qint64 pages = PageCount();
     if (m_nPageIndex + 1 >= pages) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szLastPage));
+        ShowMessageBoxOk(zorvex::text(c_szLastPage));
         return;
     }
     m_nPageIndex = pages - 1;
@@ -399,15 +400,15 @@ void AuditForm::OnButtonLastPageClicked()
 
 QString AuditForm::ChooseExportFile(bool print, bool &json)
 {
-    const QString csvFilter = QString::fromUtf8(c_szCsvFilter);
-    const QString jsonFilter = QString::fromUtf8(c_szJsonFilter);
-    QFileDialog dialog(this, QString::fromUtf8(c_szExportTitle));
+    const QString csvFilter = zorvex::text(c_szCsvFilter);
+    const QString jsonFilter = zorvex::text(c_szJsonFilter);
+    QFileDialog dialog(this, zorvex::text(c_szExportTitle));
     dialog.setObjectName(QStringLiteral("exportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters({csvFilter, jsonFilter});
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     dialog.setDirectory(QDir::home());
-    dialog.selectFile(print ? QStringLiteral("打印日志.csv") : QStringLiteral("故障日志.csv"));
+    dialog.selectFile(print ? tr("打印日志.csv") : tr("故障日志.csv"));
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, jsonFilter](const QString &filter) {
         dialog.setDefaultSuffix(filter == jsonFilter ? QStringLiteral("json") : QStringLiteral("csv"));
     });
@@ -422,7 +423,7 @@ QString AuditForm::ChooseExportFile(bool print, bool &json)
 void AuditForm::OnButtonExportClicked()
 {
     if (m_strLogPrinter.isEmpty()) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szFetchFirst));
+        ShowMessageBoxOk(zorvex::text(c_szFetchFirst));
         return;
     }
     const flow::LogKind kind = m_nKind == KindError ? flow::LogKind::Fault : flow::LogKind::Print;
@@ -433,13 +434,13 @@ void AuditForm::OnButtonExportClicked()
     const flow::LogExportFormat format = json ? flow::LogExportFormat::Json : flow::LogExportFormat::Csv;
     const QString name = m_strLogPrinter;
     const std::optional<flow::LogExportResult> result =
-        RunFlow<flow::LogExportResult>(this, QString::fromUtf8(c_szExporting), [name, kind, format, path](auto) {
+        RunFlow<flow::LogExportResult>(this, zorvex::text(c_szExporting), [name, kind, format, path](auto) {
             return flow::exportLogsToFile(name, kind, format, path);
         });
     if (!result)
         return;
     if (result->outcome.ok())
-        ShowMessageBoxOk(QString::fromUtf8(c_szExported).arg(result->records).arg(QDir::toNativeSeparators(path)));
+        ShowMessageBoxOk(zorvex::text(c_szExported).arg(result->records).arg(QDir::toNativeSeparators(path)));
     else if (!result->outcome.message.isEmpty())
         ShowMessageBoxOk(result->outcome.message);
 }

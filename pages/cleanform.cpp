@@ -1,5 +1,6 @@
 #include "pages/cleanform.h"
 
+#include "core/language.h"
 #include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 #include "flows/maintflow.h"
@@ -12,9 +13,9 @@
 
 namespace {
 
-const char *const c_szCleanButton = "清洗";
-const char *const c_szReCleanButton = "重新清洗";
-const char *const c_szWaitClean = "发送清洗任务中  ......";
+const char *const c_szCleanButton = QT_TRANSLATE_NOOP("zorvex", "清洗");
+const char *const c_szReCleanButton = QT_TRANSLATE_NOOP("zorvex", "重新清洗");
+const char *const c_szWaitClean = QT_TRANSLATE_NOOP("zorvex", "发送清洗任务中  ......");
 
 constexpr int c_iPictureWidth = 200; // the reference picture, scaled to this width
 constexpr int c_iPictureY = 75;      // below the printer selector
@@ -26,7 +27,7 @@ constexpr int c_iTipGap = 6;         // between the instructions and the picture
 CleanForm::CleanForm(QWidget *parent) : BaseForm(parent)
 {
     setObjectName(QStringLiteral("CleanForm"));
-    m_pLabelTitle->setText(QStringLiteral("清洁模式"));
+    m_pLabelTitle->setText(tr("清洁模式"));
     const int pageWidth = width();
 
     // Reference picture of a good check page, with the picture's proportions.
@@ -51,11 +52,11 @@ CleanForm::CleanForm(QWidget *parent) : BaseForm(parent)
     m_pLabelTip->setGeometry(c_iTextMargin, tipY, pageWidth - 2 * c_iTextMargin, m_pButtonBack->y() - c_iTipGap - tipY);
     m_pLabelTip->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_pLabelTip->setWordWrap(true);
-    m_pLabelTip->setText(QStringLiteral("点击“清洗”按钮，发送清洗任务。\n"
-                                        "若检测页面与此图页面更接近，图案较为完整，则清洁完成；\n"
-                                        "若图案出现残缺，请单击“重新清洗”，直至检测图案与此图页面相似。"));
+    m_pLabelTip->setText(tr("点击“清洗”按钮，发送清洗任务。\n"
+                            "若检测页面与此图页面更接近，图案较为完整，则清洁完成；\n"
+                            "若图案出现残缺，请单击“重新清洗”，直至检测图案与此图页面相似。"));
 
-    m_pButtonClean = new QPushButton(QString::fromUtf8(c_szCleanButton), this);
+    m_pButtonClean = new QPushButton(zorvex::text(c_szCleanButton), this);
     m_pButtonClean->setObjectName(QStringLiteral("buttonClean"));
     m_pButtonClean->resize(m_pButtonBack->size());
     m_pButtonClean->move(pageWidth - m_pButtonBack->width() - buttonGap, m_pButtonBack->y());
@@ -74,7 +75,7 @@ void CleanForm::InitForm()
 void CleanForm::OnComboBoxDeviceChanged(int index)
 {
     Q_UNUSED(index);
-    m_pButtonClean->setText(QString::fromUtf8(c_szCleanButton));
+    m_pButtonClean->setText(zorvex::text(c_szCleanButton));
     m_bReClean = false;
 }
 
@@ -83,18 +84,18 @@ void CleanForm::OnButtonCleanClicked()
     stPrinterInfo printer;
     if (!GetSelectedPrinter(printer))
         return;
-    if (ShowMessageBoxOkCancel(QStringLiteral("清洁前请确认打印机电源已打开并与计算机已连接，"
-                                              "在纸盒放入A4或Letter尺寸的普通纸")) != QMessageBox::Ok)
+    if (ShowMessageBoxOkCancel(tr("清洁前请确认打印机电源已打开并与计算机已连接，"
+                                  "在纸盒放入A4或Letter尺寸的普通纸")) != QMessageBox::Ok)
         return;
 
     const bool repeat = m_bReClean;
-    const auto result = RunFlow<flow::MaintResult>(this, QString::fromUtf8(c_szWaitClean),
+    const auto result = RunFlow<flow::MaintResult>(this, zorvex::text(c_szWaitClean),
                                                    [printer, repeat](auto) { return flow::clean(printer, repeat); });
     if (!result)
         return; // the page went away meanwhile
     if (result->ok()) {
         m_bReClean = true;
-        m_pButtonClean->setText(QString::fromUtf8(c_szReCleanButton));
+        m_pButtonClean->setText(zorvex::text(c_szReCleanButton));
     }
     ShowMessageBoxOk(result->outcome.message);
 }

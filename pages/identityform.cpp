@@ -1,5 +1,6 @@
 #include "pages/identityform.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/printable.h"
 #include "core/ui/keyboard.h"
@@ -18,9 +19,9 @@ constexpr int c_iMaxFieldLength = 32; // characters in the user name and passwor
 
 IdentityForm::IdentityForm(QWidget *parent) : BaseForm(parent)
 {
-    m_pLabelTitle->setText(QStringLiteral("身份识别认证"));
+    m_pLabelTitle->setText(tr("身份识别认证"));
 
-    m_pLabelUser = new QLabel(QStringLiteral("用户名"), this);
+    m_pLabelUser = new QLabel(tr("用户名"), this);
     m_pLabelUser->resize(115, 18);
     m_pLabelUser->move(35, 85);
     m_pLineEditUser = new QLineEdit(this);
@@ -30,7 +31,7 @@ IdentityForm::IdentityForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditUser->move(150, 85);
     zorvex::nameByLabel(m_pLabelUser, m_pLineEditUser);
 
-    m_pLabelPassword = new QLabel(QStringLiteral("密码"), this);
+    m_pLabelPassword = new QLabel(tr("密码"), this);
     m_pLabelPassword->resize(115, 18);
     m_pLabelPassword->move(35, 120);
     m_pLineEditPassword = new QLineEdit(this);
@@ -41,19 +42,19 @@ IdentityForm::IdentityForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditPassword->move(150, 120);
     zorvex::nameByLabel(m_pLabelPassword, m_pLineEditPassword);
 
-    m_pLabelTimeout = new QLabel(QStringLiteral("有效时间"), this);
+    m_pLabelTimeout = new QLabel(tr("有效时间"), this);
     m_pLabelTimeout->resize(115, 18);
     m_pLabelTimeout->move(35, 155);
     m_pComboBoxTimeout = new QComboBox(this);
     m_pComboBoxTimeout->setObjectName(QStringLiteral("comboBoxTimeout"));
     for (const stTimeout &row : c_timeoutList)
-        m_pComboBoxTimeout->addItem(QString::fromUtf8(row.strLabel));
+        m_pComboBoxTimeout->addItem(zorvex::text(row.strLabel));
     m_pComboBoxTimeout->setCurrentIndex(c_iTimeoutDefaultIndex);
     m_pComboBoxTimeout->resize(220, 18);
     m_pComboBoxTimeout->move(150, 155);
     zorvex::nameByLabel(m_pLabelTimeout, m_pComboBoxTimeout);
 
-    m_pButtonSet = new QPushButton(QStringLiteral("确认"), this);
+    m_pButtonSet = new QPushButton(tr("确认"), this);
     m_pButtonSet->setObjectName(QStringLiteral("buttonSet"));
     m_pButtonSet->resize(80, 26);
     m_pButtonSet->move(160, 190);
@@ -79,7 +80,7 @@ void IdentityForm::InitEdit()
 
     // No identity to show (none, expired, unreadable) leaves the fields empty without a word.
     const std::optional<flow::IdentityResult> stored = RunFlow<flow::IdentityResult>(
-        this, QString::fromUtf8(msg::c_szWaitReading), [](auto) { return flow::identityRead(); });
+        this, zorvex::text(msg::c_szWaitReading), [](auto) { return flow::identityRead(); });
     if (!stored || !stored->ok())
         return;
     m_pLineEditUser->setText(zorvex::escapeControls(stored->user));
@@ -103,7 +104,7 @@ void IdentityForm::OnButtonSetClicked()
     const QString user = m_pLineEditUser->text();
     const QString password = m_pLineEditPassword->text();
     const std::optional<flow::Outcome> outcome =
-        RunFlow<flow::Outcome>(this, QString::fromUtf8(msg::c_szWaitWriting), [printer, user, password, minutes](auto) {
+        RunFlow<flow::Outcome>(this, zorvex::text(msg::c_szWaitWriting), [printer, user, password, minutes](auto) {
             return flow::identityAdd(printer, user, password, minutes);
         });
     if (outcome && !outcome->message.isEmpty())

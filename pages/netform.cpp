@@ -1,5 +1,6 @@
 #include "pages/netform.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/ui/keyboard.h"
@@ -16,24 +17,22 @@
 
 namespace {
 
-constexpr const char *c_szTitle = "网络配置";
+constexpr const char *c_szTitle = QT_TRANSLATE_NOOP("zorvex", "网络配置");
 constexpr const char *c_szRowLabels[NetForm::c_iRowCount + 1] = {
-    "IP获取方式", "IP地址", "子网掩码", "网关地址", "主DNS服务器", "辅助DNS服务器", "主WINS服务器", "辅助WINS服务器"};
+    QT_TRANSLATE_NOOP("zorvex", "IP获取方式"),   QT_TRANSLATE_NOOP("zorvex", "IP地址"),
+    QT_TRANSLATE_NOOP("zorvex", "子网掩码"),     QT_TRANSLATE_NOOP("zorvex", "网关地址"),
+    QT_TRANSLATE_NOOP("zorvex", "主DNS服务器"),  QT_TRANSLATE_NOOP("zorvex", "辅助DNS服务器"),
+    QT_TRANSLATE_NOOP("zorvex", "主WINS服务器"), QT_TRANSLATE_NOOP("zorvex", "辅助WINS服务器")};
 constexpr const char *c_szSourceDhcp = "DHCP";
-constexpr const char *c_szSourceStatic = "静态";
-constexpr const char *c_szButtonGet = "读取";
-constexpr const char *c_szButtonSet = "设置";
+constexpr const char *c_szSourceStatic = QT_TRANSLATE_NOOP("zorvex", "静态");
+constexpr const char *c_szButtonGet = QT_TRANSLATE_NOOP("zorvex", "读取");
+constexpr const char *c_szButtonSet = QT_TRANSLATE_NOOP("zorvex", "设置");
 
 constexpr int c_iPageWidth = 400;
 constexpr int c_iPageHeight = 300;
 constexpr int c_iRowPitch = 30;         // vertical distance between rows
 constexpr int c_iOctetPitch = 60;       // horizontal distance between octet edits
 constexpr int c_iButtonRowOffset = 270; // read/set buttons below the printer-name label
-
-QString utf8(const char *text)
-{
-    return QString::fromUtf8(text);
-}
 
 // An octet edit takes a decimal number 0-255 and nothing else while typing: a QIntValidator lets a number of
 // three digits above its top through as "intermediate", so "999" could be typed and only failed on 设置.
@@ -61,7 +60,7 @@ public:
 NetForm::NetForm(QWidget *parent) : BaseForm(parent)
 {
     resize(c_iPageWidth, c_iPageHeight);
-    m_pLabelTitle->setText(utf8(c_szTitle));
+    m_pLabelTitle->setText(zorvex::text(c_szTitle));
 
     const int x = m_pLabelPrinterName->x();
     const int y = m_pLabelPrinterName->y();
@@ -70,7 +69,7 @@ NetForm::NetForm(QWidget *parent) : BaseForm(parent)
     const int X = m_pComboBoxDevice->x();
 
     for (int k = 0; k <= c_iRowCount; ++k) {
-        m_pLabelRows[k] = new QLabel(utf8(c_szRowLabels[k]), this);
+        m_pLabelRows[k] = new QLabel(zorvex::text(c_szRowLabels[k]), this);
         m_pLabelRows[k]->resize(w, h);
         m_pLabelRows[k]->move(x, y + c_iRowPitch * (k + 1));
     }
@@ -78,8 +77,8 @@ NetForm::NetForm(QWidget *parent) : BaseForm(parent)
     m_pComboBoxSource = new QComboBox(this);
     m_pComboBoxSource->setObjectName(QStringLiteral("comboBoxSource"));
     zorvex::nameByLabel(m_pLabelRows[0], m_pComboBoxSource);
-    m_pComboBoxSource->addItem(utf8(c_szSourceDhcp));
-    m_pComboBoxSource->addItem(utf8(c_szSourceStatic));
+    m_pComboBoxSource->addItem(zorvex::text(c_szSourceDhcp));
+    m_pComboBoxSource->addItem(zorvex::text(c_szSourceStatic));
     m_pComboBoxSource->resize(120, 20);
     m_pComboBoxSource->move(X, y + c_iRowPitch);
     connect(m_pComboBoxSource, SIGNAL(currentIndexChanged(int)), this, SLOT(OnComboBoxSourceChanged(int)));
@@ -110,12 +109,12 @@ NetForm::NetForm(QWidget *parent) : BaseForm(parent)
     // Read and set buttons as large as the back button, with three equal horizontal gaps.
     const int b = m_pButtonBack->width();
     const int gap = (width() - 2 * b) / 3;
-    m_pButtonGet = new QPushButton(utf8(c_szButtonGet), this);
+    m_pButtonGet = new QPushButton(zorvex::text(c_szButtonGet), this);
     m_pButtonGet->setObjectName(QStringLiteral("pushButtonGet"));
     m_pButtonGet->resize(m_pButtonBack->size());
     m_pButtonGet->move(gap, y + c_iButtonRowOffset);
     connect(m_pButtonGet, SIGNAL(clicked()), this, SLOT(OnButtonGetClicked()));
-    m_pButtonSet = new QPushButton(utf8(c_szButtonSet), this);
+    m_pButtonSet = new QPushButton(zorvex::text(c_szButtonSet), this);
     m_pButtonSet->setObjectName(QStringLiteral("pushButtonSet"));
     m_pButtonSet->resize(m_pButtonBack->size());
     m_pButtonSet->move(width() - b - gap, y + c_iButtonRowOffset);
@@ -223,7 +222,7 @@ bool NetForm::SetSheetInfo(stIPInfo info)
 
 void NetForm::showErrorMsg(int code)
 {
-    ShowMessageBoxOk(utf8(msg::transportErrorText(code)));
+    ShowMessageBoxOk(zorvex::text(msg::transportErrorText(code)));
 }
 
 bool NetForm::CheckPrinterIPStatusUSB(int vid, int pid, QString port, unsigned char *out, int outSize, int *outLen)
@@ -324,10 +323,9 @@ void NetForm::OnButtonGetClicked()
     stPrinterInfo printer;
     if (!GetNetworkPrinter(printer, true))
         return;
-    const std::optional<flow::NetReadResult> result =
-        RunFlow<flow::NetReadResult>(this, utf8(msg::c_szWaitReading), [printer](const flow::Progress &progress) {
-            return flow::readNetwork(printer, progress);
-        });
+    const std::optional<flow::NetReadResult> result = RunFlow<flow::NetReadResult>(
+        this, zorvex::text(msg::c_szWaitReading),
+        [printer](const flow::Progress &progress) { return flow::readNetwork(printer, progress); });
     if (!result)
         return;
     if (result->connectMode >= 0)
@@ -356,10 +354,9 @@ void NetForm::OnButtonSetClicked()
     }
     input.known = flow::NetConnectMode{m_strConnectModePort, m_iConnectMode};
 
-    const std::optional<flow::NetWriteResult> result =
-        RunFlow<flow::NetWriteResult>(this, utf8(msg::c_szWaitWriting), [input](const flow::Progress &progress) {
-            return flow::writeNetwork(input, progress);
-        });
+    const std::optional<flow::NetWriteResult> result = RunFlow<flow::NetWriteResult>(
+        this, zorvex::text(msg::c_szWaitWriting),
+        [input](const flow::Progress &progress) { return flow::writeNetwork(input, progress); });
     if (!result)
         return;
     if (result->connectMode >= 0)

@@ -1,5 +1,6 @@
 #include "pages/netsecurityform.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/ui/keyboard.h"
@@ -14,10 +15,10 @@
 
 namespace {
 
-const char *const c_szWaitRead = "读取网络安全防护状态中  ......";
-const char *const c_szWaitWrite = "设置网络安全防护中  ......";
-const char *const c_szNotRead = "未读取";
-const char *const c_szReadFirst = "请先读取网络安全防护状态！";
+const char *const c_szWaitRead = QT_TRANSLATE_NOOP("zorvex", "读取网络安全防护状态中  ......");
+const char *const c_szWaitWrite = QT_TRANSLATE_NOOP("zorvex", "设置网络安全防护中  ......");
+const char *const c_szNotRead = QT_TRANSLATE_NOOP("zorvex", "未读取");
+const char *const c_szReadFirst = QT_TRANSLATE_NOOP("zorvex", "请先读取网络安全防护状态！");
 
 } // namespace
 
@@ -25,13 +26,13 @@ NetSecurityForm::NetSecurityForm(QWidget *parent) : BaseForm(parent)
 {
     setObjectName(QStringLiteral("NetSecurityForm"));
     resize(400, 300);
-    m_pLabelTitle->setText(QStringLiteral("网络安全防护"));
+    m_pLabelTitle->setText(tr("网络安全防护"));
 
     const QPoint namePos = m_pLabelPrinterName->pos();
     const int pageWidth = width();
     const int backWidth = m_pButtonBack->width();
 
-    m_pLabelNetSec = new QLabel(QStringLiteral("网络安全防护"), this);
+    m_pLabelNetSec = new QLabel(tr("网络安全防护"), this);
     m_pLabelNetSec->resize(m_pLabelPrinterName->size());
     m_pLabelNetSec->move(namePos.x(), namePos.y() + 30);
 
@@ -40,21 +41,21 @@ NetSecurityForm::NetSecurityForm(QWidget *parent) : BaseForm(parent)
     zorvex::nameByLabel(m_pLabelNetSec, m_pComboBoxNetSec);
     m_pComboBoxNetSec->resize(120, 20);
     m_pComboBoxNetSec->move(m_pComboBoxDevice->x(), namePos.y() + 30);
-    m_pComboBoxNetSec->addItem(QStringLiteral("关闭")); // index 0: protection off
-    m_pComboBoxNetSec->addItem(QStringLiteral("开启")); // index 1: protection on
+    m_pComboBoxNetSec->addItem(tr("关闭")); // index 0: protection off
+    m_pComboBoxNetSec->addItem(tr("开启")); // index 1: protection on
     // Nothing is shown until the printer's state was read: a state shown before would be a guess, and 设置 would
     // send it.
-    m_pComboBoxNetSec->setPlaceholderText(QString::fromUtf8(c_szNotRead));
+    m_pComboBoxNetSec->setPlaceholderText(zorvex::text(c_szNotRead));
     m_pComboBoxNetSec->setCurrentIndex(-1);
 
     const int gap = (pageWidth - 2 * backWidth) / 3;
-    m_pButtonGet = new QPushButton(QStringLiteral("读取"), this);
+    m_pButtonGet = new QPushButton(tr("读取"), this);
     m_pButtonGet->setObjectName(QStringLiteral("buttonGet"));
     m_pButtonGet->resize(m_pButtonBack->size());
     m_pButtonGet->move(gap, namePos.y() + 60);
     connect(m_pButtonGet, SIGNAL(clicked()), this, SLOT(OnButtonGetClicked()));
 
-    m_pButtonSet = new QPushButton(QStringLiteral("设置"), this);
+    m_pButtonSet = new QPushButton(tr("设置"), this);
     m_pButtonSet->setObjectName(QStringLiteral("buttonSet"));
     m_pButtonSet->resize(m_pButtonBack->size());
     m_pButtonSet->move(pageWidth - backWidth - gap, namePos.y() + 60);
@@ -79,7 +80,7 @@ void NetSecurityForm::OnComboBoxDeviceChanged(int index)
 
 void NetSecurityForm::showErrorMsg(int code)
 {
-    ShowMessageBoxOk(QString::fromUtf8(msg::transportErrorText(code)));
+    ShowMessageBoxOk(zorvex::text(msg::transportErrorText(code)));
 }
 
 bool NetSecurityForm::ParseRecvData_NetSec(unsigned char *data, int len, stNetSec *sec)
@@ -119,7 +120,7 @@ void NetSecurityForm::OnButtonGetClicked()
     stPrinterInfo printer;
     if (!GetSelectedPrinter(printer))
         return;
-    const auto result = RunFlow<flow::NetSecReadResult>(this, QString::fromUtf8(c_szWaitRead),
+    const auto result = RunFlow<flow::NetSecReadResult>(this, zorvex::text(c_szWaitRead),
                                                         [printer](auto) { return flow::readNetSecurity(printer); });
     if (!result)
         return; // the page went away meanwhile
@@ -145,13 +146,12 @@ void NetSecurityForm::OnButtonSetClicked()
     // nothing; the page then asks for the read.
     stNetSec sec;
     const int state = GetSheetInfo(&sec) ? sec.iNetSecStatus : -1;
-    const auto result = RunFlow<flow::Outcome>(this, QString::fromUtf8(c_szWaitWrite), [printer, state](auto) {
-        return flow::writeNetSecurity(printer, state);
-    });
+    const auto result = RunFlow<flow::Outcome>(
+        this, zorvex::text(c_szWaitWrite), [printer, state](auto) { return flow::writeNetSecurity(printer, state); });
     if (!result)
         return; // the page went away meanwhile
     if (state < 0 && result->status == flow::Status::Invalid)
-        ShowMessageBoxOk(QString::fromUtf8(c_szReadFirst));
+        ShowMessageBoxOk(zorvex::text(c_szReadFirst));
     else
         ShowMessageBoxOk(result->message);
 }

@@ -1,5 +1,6 @@
 #include "pages/watermarkform.h"
 
+#include "core/language.h"
 #include "core/messages.h"
 #include "core/printable.h"
 #include "core/ui/keyboard.h"
@@ -17,29 +18,24 @@
 
 namespace {
 
-const char c_szTitle[] = "水印设置";
-const char c_szNoWatermark[] = "无";
-const char c_szListFrame[] = "水印列表";
-const char c_szEditFrame[] = "编辑";
+const char c_szTitle[] = QT_TRANSLATE_NOOP("zorvex", "水印设置");
+const char c_szNoWatermark[] = QT_TRANSLATE_NOOP("zorvex", "无");
+const char c_szListFrame[] = QT_TRANSLATE_NOOP("zorvex", "水印列表");
+const char c_szEditFrame[] = QT_TRANSLATE_NOOP("zorvex", "编辑");
 
-const char c_szCannotEdit[] = "无法编辑该选项";
-const char c_szCannotDelete[] = "无法删除该选项";
-const char c_szSelectWatermark[] = "请选择一个水印进行操作！";
+const char c_szCannotEdit[] = QT_TRANSLATE_NOOP("zorvex", "无法编辑该选项");
+const char c_szCannotDelete[] = QT_TRANSLATE_NOOP("zorvex", "无法删除该选项");
+const char c_szSelectWatermark[] = QT_TRANSLATE_NOOP("zorvex", "请选择一个水印进行操作！");
 
 constexpr int c_iNameMaxLength = 16;
 constexpr int c_iTextMaxLength = 32;
 constexpr int c_iSizeInitial = 72;
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 } // namespace
 
 WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
 {
-    m_pLabelTitle->setText(QString::fromUtf8(c_szTitle));
+    m_pLabelTitle->setText(zorvex::text(c_szTitle));
 
     // Created first so it stays behind the other widgets.
     m_pGroupBox = new QGroupBox(this);
@@ -53,24 +49,24 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     m_pListWidget->move(15, 100);
 
     auto makeButton = [this](const char *text, const char *objectName, int x, int y) {
-        auto *button = new QPushButton(QString::fromUtf8(text), this);
+        auto *button = new QPushButton(tr(text), this);
         button->setObjectName(QString::fromLatin1(objectName));
         button->resize(70, 26);
         button->move(x, y);
         return button;
     };
-    m_pButtonNew = makeButton("新建", "buttonNew", 15, 310);
-    m_pButtonEdit = makeButton("编辑", "buttonEdit", 105, 310);
-    m_pButtonDelete = makeButton("删除", "buttonDelete", 195, 310);
-    m_pButtonSet = makeButton("确认", "buttonSet", 285, 310);
+    m_pButtonNew = makeButton(QT_TRANSLATE_NOOP("WatermarkForm", "新建"), "buttonNew", 15, 310);
+    m_pButtonEdit = makeButton(QT_TRANSLATE_NOOP("WatermarkForm", "编辑"), "buttonEdit", 105, 310);
+    m_pButtonDelete = makeButton(QT_TRANSLATE_NOOP("WatermarkForm", "删除"), "buttonDelete", 195, 310);
+    m_pButtonSet = makeButton(QT_TRANSLATE_NOOP("WatermarkForm", "确认"), "buttonSet", 285, 310);
 
     auto makeCaption = [this](const char *text, int y) {
-        auto *label = new QLabel(QString::fromUtf8(text), this);
+        auto *label = new QLabel(tr(text), this);
         label->resize(50, 18);
         label->move(35, y);
         return label;
     };
-    m_pLabelName = makeCaption("名称：", 100);
+    m_pLabelName = makeCaption(QT_TRANSLATE_NOOP("WatermarkForm", "名称："), 100);
     m_pLineEditName = new QLineEdit(this);
     m_pLineEditName->setObjectName(QStringLiteral("lineEditName"));
     m_pLineEditName->setMaxLength(c_iNameMaxLength);
@@ -78,7 +74,7 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditName->move(85, 100);
     zorvex::nameByLabel(m_pLabelName, m_pLineEditName);
 
-    m_pLabelText = makeCaption("内容：", 140);
+    m_pLabelText = makeCaption(QT_TRANSLATE_NOOP("WatermarkForm", "内容："), 140);
     m_pLineEditText = new QLineEdit(this);
     m_pLineEditText->setObjectName(QStringLiteral("lineEditText"));
     m_pLineEditText->setMaxLength(c_iTextMaxLength);
@@ -86,7 +82,7 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditText->move(85, 140);
     zorvex::nameByLabel(m_pLabelText, m_pLineEditText);
 
-    m_pLabelSize = makeCaption("大小：", 180);
+    m_pLabelSize = makeCaption(QT_TRANSLATE_NOOP("WatermarkForm", "大小："), 180);
     m_pSpinBoxSize = new QSpinBox(this);
     m_pSpinBoxSize->setObjectName(QStringLiteral("spinBoxSize"));
     m_pSpinBoxSize->setRange(flow::c_iWatermarkSizeMin, flow::c_iWatermarkSizeMax);
@@ -96,8 +92,8 @@ WatermarkForm::WatermarkForm(QWidget *parent) : BaseForm(parent)
     m_pSpinBoxSize->move(85, 180);
     zorvex::nameByLabel(m_pLabelSize, m_pSpinBoxSize);
 
-    m_pButtonEditCancel = makeButton("取消", "buttonEditCancel", 35, 220);
-    m_pButtonEditSet = makeButton("确认", "buttonEditSet", 135, 220);
+    m_pButtonEditCancel = makeButton(QT_TRANSLATE_NOOP("WatermarkForm", "取消"), "buttonEditCancel", 35, 220);
+    m_pButtonEditSet = makeButton(QT_TRANSLATE_NOOP("WatermarkForm", "确认"), "buttonEditSet", 135, 220);
 
     m_pLabelPreview = new QLabel(this);
     m_pLabelPreview->setObjectName(QStringLiteral("labelPreview"));
@@ -153,14 +149,14 @@ void WatermarkForm::GetWatermarkInfoList()
 {
     // A list that cannot be read shows as empty, without a word; changing it then reports why.
     const std::optional<flow::WatermarkListResult> result = RunFlow<flow::WatermarkListResult>(
-        this, text(msg::c_szWaitReading), [](auto) { return flow::watermarkList(); });
+        this, zorvex::text(msg::c_szWaitReading), [](auto) { return flow::watermarkList(); });
     m_listWatermarkInfo = result ? result->definitions : QList<stWatermarkInfo>();
 }
 
 QString WatermarkForm::GetWatermarkSelect(QString printerName)
 {
     const std::optional<flow::WatermarkChoiceResult> result = RunFlow<flow::WatermarkChoiceResult>(
-        this, text(msg::c_szWaitReading), [printerName](auto) { return flow::watermarkChoice(printerName); });
+        this, zorvex::text(msg::c_szWaitReading), [printerName](auto) { return flow::watermarkChoice(printerName); });
     return result ? result->definitionName : QString();
 }
 
@@ -190,7 +186,7 @@ void WatermarkForm::ShowList()
 {
     SetEditMode(false);
     m_pGroupBox->resize(260, 266);
-    m_pGroupBox->setTitle(QString::fromUtf8(c_szListFrame));
+    m_pGroupBox->setTitle(zorvex::text(c_szListFrame));
     m_pLabelPreview->move(280, 125);
 }
 
@@ -204,14 +200,14 @@ void WatermarkForm::ShowEdit()
     m_pLineEditText->setText(editInfo.text);
     m_pSpinBoxSize->setValue(editInfo.size);
     m_pGroupBox->resize(260, 176);
-    m_pGroupBox->setTitle(QString::fromUtf8(c_szEditFrame));
+    m_pGroupBox->setTitle(zorvex::text(c_szEditFrame));
     m_pLabelPreview->move(280, 100);
 }
 
 void WatermarkForm::RefreshListWidget()
 {
     m_pListWidget->clear();
-    m_pListWidget->addItem(QString::fromUtf8(c_szNoWatermark));
+    m_pListWidget->addItem(zorvex::text(c_szNoWatermark));
     // The row shows the name with its control characters escaped and keeps the name itself for the lookups.
     for (const stWatermarkInfo &info : qAsConst(m_listWatermarkInfo)) {
         auto *item = new QListWidgetItem(zorvex::escapeControls(info.name), m_pListWidget);
@@ -277,7 +273,7 @@ void WatermarkForm::OnButtonEditClicked()
 {
     const int row = m_pListWidget->currentRow();
     if (row < 1 || row >= m_pListWidget->count()) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szCannotEdit));
+        ShowMessageBoxOk(zorvex::text(c_szCannotEdit));
         return;
     }
     const QString name = ItemName(row);
@@ -295,13 +291,14 @@ void WatermarkForm::OnButtonDeleteClicked()
 {
     const int row = m_pListWidget->currentRow();
     if (row < 1 || row >= m_pListWidget->count()) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szCannotDelete));
+        ShowMessageBoxOk(zorvex::text(c_szCannotDelete));
         return;
     }
     const QString name = ItemName(row);
     const QStringList printers = InstalledPrinterNames();
-    const std::optional<flow::WatermarkListResult> result = RunFlow<flow::WatermarkListResult>(
-        this, text(msg::c_szWaitWriting), [name, printers](auto) { return flow::watermarkRemove(name, printers); });
+    const std::optional<flow::WatermarkListResult> result =
+        RunFlow<flow::WatermarkListResult>(this, zorvex::text(msg::c_szWaitWriting),
+                                           [name, printers](auto) { return flow::watermarkRemove(name, printers); });
     if (!result)
         return;
     if (!result->ok()) {
@@ -324,13 +321,13 @@ void WatermarkForm::OnButtonSetClicked()
     }
     const int row = m_pListWidget->currentRow();
     if (row < 0 || row >= m_pListWidget->count()) {
-        ShowMessageBoxOk(QString::fromUtf8(c_szSelectWatermark));
+        ShowMessageBoxOk(zorvex::text(c_szSelectWatermark));
         return;
     }
     // Row 0 is the choice of no watermark.
     const QString name = row >= 1 ? ItemName(row) : QString();
     const std::optional<flow::Outcome> outcome = RunFlow<flow::Outcome>(
-        this, text(msg::c_szWaitWriting), [printer, name](auto) { return flow::watermarkUse(printer, name); });
+        this, zorvex::text(msg::c_szWaitWriting), [printer, name](auto) { return flow::watermarkUse(printer, name); });
     if (outcome && !outcome->message.isEmpty())
         ShowMessageBoxOk(outcome->message);
 }
@@ -359,7 +356,7 @@ void WatermarkForm::OnButtonEditSetlicked()
     changed.size = size;
     const QString oldName = editInfo.name;
     const std::optional<flow::WatermarkListResult> result = RunFlow<flow::WatermarkListResult>(
-        this, QString::fromUtf8(msg::c_szWaitWriting), [creating, changed, oldName](auto) {
+        this, zorvex::text(msg::c_szWaitWriting), [creating, changed, oldName](auto) {
             return creating ? flow::watermarkAdd(changed)
                             : flow::watermarkEdit(oldName, changed.name, changed.text, changed.size);
         });

@@ -3,6 +3,8 @@
 #include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 #include "core/UtilLog.h"
+#include "core/language.h"
+#include "core/ui/waitingbox.h"
 #include "flows/wififlow.h"
 
 #include <QComboBox>
@@ -15,19 +17,14 @@
 
 namespace {
 
-const char *const c_szTitle = "无线网络连接";
-const char *const c_szRefreshHint = "刷新WiFi列表";
-const char *const c_szNoNetwork = "未找到WiFi网络";
-const char *const c_szSearching = "搜索WIFI中  ......";
-const char *const c_szConnecting = "连接WIFI中  ......";
+const char *const c_szTitle = QT_TRANSLATE_NOOP("zorvex", "无线网络连接");
+const char *const c_szRefreshHint = QT_TRANSLATE_NOOP("zorvex", "刷新WiFi列表");
+const char *const c_szNoNetwork = QT_TRANSLATE_NOOP("zorvex", "未找到WiFi网络");
+const char *const c_szSearching = QT_TRANSLATE_NOOP("zorvex", "搜索WIFI中  ......");
+const char *const c_szConnecting = QT_TRANSLATE_NOOP("zorvex", "连接WIFI中  ......");
 
 constexpr int c_iPasswordMaxLength = 32; // characters the password edit accepts
 constexpr int c_iListPadding = 30;       // pixels beside the widest row of the open network list (margins, bar)
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 bool samePrinter(const stPrinterInfo &a, const stPrinterInfo &b)
 {
@@ -40,7 +37,7 @@ WifiConfForm::WifiConfForm(QWidget *parent) : BaseForm(parent)
 {
     setObjectName(QStringLiteral("WifiConfForm"));
     resize(400, 300);
-    m_pLabelTitle->setText(text(c_szTitle));
+    m_pLabelTitle->setText(zorvex::text(c_szTitle));
 
     const int x = m_pLabelPrinterName->x();
     const int y = m_pLabelPrinterName->y();
@@ -52,7 +49,7 @@ WifiConfForm::WifiConfForm(QWidget *parent) : BaseForm(parent)
     const int bh = m_pButtonBack->height();
     WIFI_LOG("label_x=%d, label_y=%d, label_width=%d, label_height=%d, edit_x=%d", x, y, w, h, editX);
 
-    m_pLabelWifi = new QLabel(QStringLiteral("网络"), this);
+    m_pLabelWifi = new QLabel(tr("网络"), this);
     m_pLabelWifi->resize(w, h);
     m_pLabelWifi->move(x, y + 40);
 
@@ -61,16 +58,16 @@ WifiConfForm::WifiConfForm(QWidget *parent) : BaseForm(parent)
     zorvex::nameByLabel(m_pLabelWifi, m_pComboBoxWifi);
     m_pComboBoxWifi->resize(210 - b / 2, bh);
     m_pComboBoxWifi->move(editX, y + 40);
-    m_pComboBoxWifi->addItem(text(c_szRefreshHint));
+    m_pComboBoxWifi->addItem(zorvex::text(c_szRefreshHint));
     connect(m_pComboBoxWifi, SIGNAL(currentIndexChanged(int)), this, SLOT(OnWifiSelected(int)), Qt::UniqueConnection);
 
-    m_pButtonGet = new QPushButton(QStringLiteral("刷新"), this);
+    m_pButtonGet = new QPushButton(tr("刷新"), this);
     m_pButtonGet->setObjectName(QStringLiteral("buttonGet"));
     m_pButtonGet->resize(b / 2 + 10, bh);
     m_pButtonGet->move(370 - b / 2, y + 40);
     connect(m_pButtonGet, SIGNAL(clicked()), this, SLOT(OnButtonGetClicked()));
 
-    m_pLabelPassword = new QLabel(QStringLiteral("密码"), this);
+    m_pLabelPassword = new QLabel(tr("密码"), this);
     m_pLabelPassword->setObjectName(QStringLiteral("labelPassword"));
     m_pLabelPassword->resize(w, h);
     m_pLabelPassword->move(x, y + 80);
@@ -83,7 +80,7 @@ WifiConfForm::WifiConfForm(QWidget *parent) : BaseForm(parent)
     m_pLineEditPassword->setEchoMode(QLineEdit::Password);
     zorvex::nameByLabel(m_pLabelPassword, m_pLineEditPassword);
 
-    m_pButtonSet = new QPushButton(QStringLiteral("连接"), this);
+    m_pButtonSet = new QPushButton(tr("连接"), this);
     m_pButtonSet->setObjectName(QStringLiteral("buttonSet"));
     m_pButtonSet->resize(b, bh);
     m_pButtonSet->move((width() - b) / 2, y + 120);
@@ -118,7 +115,7 @@ void WifiConfForm::ClearNetworks()
     m_stSelected = WifiInfo();
     m_stScannedBy = stPrinterInfo();
     m_pComboBoxWifi->clear();
-    m_pComboBoxWifi->addItem(text(c_szRefreshHint));
+    m_pComboBoxWifi->addItem(zorvex::text(c_szRefreshHint));
     m_pLineEditPassword->clear();
     m_pLabelPassword->show();
     m_pLineEditPassword->show();
@@ -135,7 +132,7 @@ void WifiConfForm::OnButtonGetClicked()
         return;
     }
     const std::optional<flow::WifiScanResult> result = RunFlow<flow::WifiScanResult>(
-        this, text(c_szSearching), [info](auto progress) { return flow::wifiScan(info, progress); });
+        this, zorvex::text(c_szSearching), [info](auto progress) { return flow::wifiScan(info, progress); });
     if (!result)
         return;
     // A failed scan leaves the list as it was.
@@ -152,7 +149,7 @@ void WifiConfForm::UpdateWifiComboBox()
 {
     m_pComboBoxWifi->clear();
     if (m_vecWifiList.isEmpty()) {
-        m_pComboBoxWifi->addItem(text(c_szNoNetwork));
+        m_pComboBoxWifi->addItem(zorvex::text(c_szNoNetwork));
         return;
     }
     wifi::sortBySignal(m_vecWifiList);
@@ -201,7 +198,7 @@ void WifiConfForm::OnButtonSetClicked()
         return;
     }
     const std::optional<flow::WifiJoinResult> result =
-        RunFlow<flow::WifiJoinResult>(this, text(c_szConnecting), [info, network, password](auto progress) {
+        RunFlow<flow::WifiJoinResult>(this, zorvex::text(c_szConnecting), [info, network, password](auto progress) {
             return flow::wifiJoin(info, network, password, progress);
         });
     if (result && !result->outcome.message.isEmpty())

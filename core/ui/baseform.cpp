@@ -1,10 +1,12 @@
 #include "core/ui/baseform.h"
 
+#include "core/language.h"
 #include "core/ui/keyboard.h"
 #include "core/ui/messagebox.h"
 #include "core/messages.h"
 #include "core/models.h"
 #include "core/netutil.h"
+#include "core/ui/messagebox.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -24,10 +26,7 @@ namespace {
 class PrinterSelector : public QComboBox
 {
 public:
-    explicit PrinterSelector(QWidget *parent) : QComboBox(parent)
-    {
-        setToolTip(QString::fromUtf8(msg::c_szAddPrinterHint));
-    }
+    explicit PrinterSelector(QWidget *parent) : QComboBox(parent) { setToolTip(zorvex::text(msg::c_szAddPrinterHint)); }
 
 protected:
     void paintEvent(QPaintEvent *event) override
@@ -46,7 +45,7 @@ protected:
         painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(
             field, Qt::AlignLeft | Qt::AlignVCenter,
-            fontMetrics().elidedText(QString::fromUtf8(msg::c_szNoPrinterInstalled), Qt::ElideRight, field.width()));
+            fontMetrics().elidedText(zorvex::text(msg::c_szNoPrinterInstalled), Qt::ElideRight, field.width()));
     }
 
     bool event(QEvent *event) override
@@ -76,7 +75,7 @@ BaseForm::BaseForm(QWidget *parent) : QWidget(parent)
     // style sheet of the label's own wins over the application's.
     m_pLabelTitle->setStyleSheet(QStringLiteral("font-size: 15pt;"));
 
-    m_pLabelPrinterName = new QLabel(QStringLiteral("打印机名称"), this);
+    m_pLabelPrinterName = new QLabel(tr("打印机名称"), this);
     m_pLabelPrinterName->resize(115, 18);
     m_pLabelPrinterName->move(35, 50);
 
@@ -88,7 +87,7 @@ BaseForm::BaseForm(QWidget *parent) : QWidget(parent)
     m_pComboBoxDevice->clear();
     connect(m_pComboBoxDevice, SIGNAL(currentIndexChanged(int)), this, SLOT(OnComboBoxDeviceChanged(int)));
 
-    m_pButtonBack = new QPushButton(QStringLiteral("返回"), this);
+    m_pButtonBack = new QPushButton(tr("返回"), this);
     m_pButtonBack->setObjectName(QStringLiteral("buttonBack"));
     m_pButtonBack->resize(80, 26);
     m_pButtonBack->move((width() - m_pButtonBack->width()) / 2, 360);
@@ -123,7 +122,7 @@ bool BaseForm::GetSelectedPrinter(stPrinterInfo &info)
 {
     const int index = m_pComboBoxDevice->currentIndex();
     if (index < 0 || index >= m_listPrinterInfo.size()) {
-        ShowMessageBoxOk(QString::fromUtf8(msg::c_szSelectPrinter));
+        ShowMessageBoxOk(zorvex::text(msg::c_szSelectPrinter));
         return false;
     }
     info = m_listPrinterInfo.at(index);
@@ -142,8 +141,8 @@ int BaseForm::UDPSendRecvData(QString ip, unsigned char *data, int len, unsigned
 
 int BaseForm::ShowMessageBoxOk(QString text)
 {
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(msg::c_szAppTitle), text, QMessageBox::Ok);
-    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(msg::c_szButtonOk));
+    QMessageBox box(QMessageBox::Information, zorvex::text(msg::c_szAppTitle), text, QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(zorvex::text(msg::c_szButtonOk));
     box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("buttonOk"));
     zorvex::widenForTitle(box);
     return box.exec();
@@ -151,10 +150,10 @@ int BaseForm::ShowMessageBoxOk(QString text)
 
 int BaseForm::ShowMessageBoxOkCancel(QString text)
 {
-    QMessageBox box(QMessageBox::Information, QString::fromUtf8(msg::c_szAppTitle), text,
+    QMessageBox box(QMessageBox::Information, zorvex::text(msg::c_szAppTitle), text,
                     QMessageBox::Ok | QMessageBox::Cancel);
-    box.button(QMessageBox::Ok)->setText(QString::fromUtf8(msg::c_szButtonOk));
-    box.button(QMessageBox::Cancel)->setText(QString::fromUtf8(msg::c_szButtonCancel));
+    box.button(QMessageBox::Ok)->setText(zorvex::text(msg::c_szButtonOk));
+    box.button(QMessageBox::Cancel)->setText(zorvex::text(msg::c_szButtonCancel));
     box.button(QMessageBox::Ok)->setObjectName(QStringLiteral("buttonOk"));
     box.button(QMessageBox::Cancel)->setObjectName(QStringLiteral("buttonCancel"));
     box.setDefaultButton(QMessageBox::Cancel);

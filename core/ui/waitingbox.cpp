@@ -1,6 +1,7 @@
 #include "core/ui/waitingbox.h"
 
 #include "core/clock.h"
+#include "core/language.h"
 #include "core/messages.h"
 
 #include <QAccessible>
@@ -22,10 +23,10 @@
 
 namespace {
 constexpr int c_iTickMs = 100; // how often the box shows the flow's latest progress
-const char *const c_szElapsed = "已用时 %1 秒";
+const char *const c_szElapsed = QT_TRANSLATE_NOOP("zorvex", "已用时 %1 秒");
 // With the flow's total deadline: how long the flow may wait for the printer in all, counted from the box's start.
-const char *const c_szElapsedOfMost = "已用时 %1 秒，最多等待 %2 秒";
-const char *const c_szCancelling = "正在取消…";
+const char *const c_szElapsedOfMost = QT_TRANSLATE_NOOP("zorvex", "已用时 %1 秒，最多等待 %2 秒");
+const char *const c_szCancelling = QT_TRANSLATE_NOOP("zorvex", "正在取消…");
 
 // The box as a screen reader sees it: a dialog whose value is the flow's latest progress, so that a change of it
 // is announced (the desktop's accessibility bridge passes value changes on only for objects that have a value).
@@ -164,7 +165,7 @@ WaitingBox::WaitingBox(const QString &text, QWidget *parent, const zorvex::Cance
     static const bool s_bAccessibleInstalled = (QAccessible::installFactory(waitingBoxAccessible), true);
     Q_UNUSED(s_bAccessibleInstalled);
     setObjectName(QStringLiteral("WaitingBox"));
-    setWindowTitle(QString::fromUtf8(msg::c_szAppTitle));
+    setWindowTitle(zorvex::text(msg::c_szAppTitle));
     // It carries the same title as a message box; the role tells the two apart for tools driving the window.
     setWindowRole(QStringLiteral("waiting"));
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint) &
@@ -178,9 +179,9 @@ WaitingBox::WaitingBox(const QString &text, QWidget *parent, const zorvex::Cance
     m_pLabelText = new QLabel(text, this);
     m_pLabelText->setObjectName(QStringLiteral("labelWaitingText"));
     m_pLabelText->setMinimumWidth(220);
-    m_pLabelElapsed = new QLabel(QString::fromUtf8(c_szElapsed).arg(0), this);
+    m_pLabelElapsed = new QLabel(zorvex::text(c_szElapsed).arg(0), this);
     m_pLabelElapsed->setObjectName(QStringLiteral("labelElapsed"));
-    m_pButtonCancel = new QPushButton(QString::fromUtf8(msg::c_szButtonCancel), this);
+    m_pButtonCancel = new QPushButton(zorvex::text(msg::c_szButtonCancel), this);
     m_pButtonCancel->setObjectName(QStringLiteral("buttonCancel"));
     m_pButtonCancel->setAutoDefault(false);
     connect(m_pButtonCancel, &QPushButton::clicked, this, &WaitingBox::cancelFlow);
@@ -259,7 +260,7 @@ void WaitingBox::cancelFlow()
     m_bCancelling = true;
     m_cancel.cancel();
     m_pButtonCancel->setEnabled(false);
-    m_pLabelElapsed->setText(QString::fromUtf8(c_szCancelling));
+    m_pLabelElapsed->setText(zorvex::text(c_szCancelling));
     m_pGraceTimer->start(c_iCancelGraceMs);
 }
 
@@ -349,8 +350,8 @@ void WaitingBox::OnTick()
         const long long deadline = m_cancel.deadlineMs();
         const QString elapsed =
             deadline == zorvex::CancelToken::c_llNoDeadline
-                ? QString::fromUtf8(c_szElapsed).arg(seconds)
-                : QString::fromUtf8(c_szElapsedOfMost).arg(seconds).arg((deadline - m_llStartMs + 500) / 1000);
+                ? zorvex::text(c_szElapsed).arg(seconds)
+                : zorvex::text(c_szElapsedOfMost).arg(seconds).arg((deadline - m_llStartMs + 500) / 1000);
         if (m_pLabelElapsed->text() != elapsed)
             m_pLabelElapsed->setText(elapsed);
     }
