@@ -2,6 +2,7 @@
 
 #include "core/language.h"
 #include "core/messages.h"
+#include "core/ui/backgroundflow.h"
 #include "core/ui/keyboard.h"
 #include "core/ui/waitingbox.h"
 #include "flows/logexport.h"
@@ -11,14 +12,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTableWidget>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -45,7 +44,8 @@ void AuditForm::RemoveStaleFetchDirs()
     flow::removeStaleFetchDirs();
 }
 
-AuditForm::AuditForm(QWidget *parent) : BaseForm(parent), m_pShownPage(std::make_unique<flow::LogPage>())
+AuditForm::AuditForm(QWidget *parent)
+    : BaseForm(parent), m_pShownPage(std::make_unique<flow::LogPage>()), m_pPageLoads(new BackgroundFlow(this))
 {
     m_pLabelTitle->setText(tr("打印机日志"));
 
@@ -156,7 +156,7 @@ void AuditForm::DeleteLogdata()
     *m_pShownPage = flow::LogPage();
     m_nTotal = 0;
     m_nPageIndex = 0;
-    ++m_nLoadSerial; // a page load still running belongs to the printer forgotten
+    m_pPageLoads->drop(); // a page load still running belongs to the printer forgotten
 }
 
 // ---- read button and fetch ----
@@ -244,46 +244,33 @@ void AuditForm::StartPageLoad()
 
 void AuditForm::GetPrintLogFromSql()
 {
-    const quint64 serial = ++m_nLoadSerial;
-    if (m_strLogPrinter.isEmpty())
-        return;
-    const QString name = m_strLogPrinter;
-    const qint64 index = m_nPageIndex;
-    // The page shown: a page next to it is read from the edge of its rows.
-    const flow::LogPage shown = *m_pShownPage;
-    // The watcher is the page's child: a result that arrives after the page has gone is never delivered.
-    auto *watcher = new QFutureWatcher<flow::LogPage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial]() {
-        watcher->deleteLater();
-        OnPageLoaded(serial, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(
-        [name, index, shown]() { return flow::logPage(name, flow::LogKind::Print, index, c_nPageSize, shown); }));
+    LoadPage(true);
 }
 
 void AuditForm::GetErrorLogFromSql()
 {
-    const quint64 serial = ++m_nLoadSerial;
-    if (m_strLogPrinter.isEmpty())
+    LoadPage(false);
+}
+
+void AuditForm::LoadPage(bool print)
+{
+    // A load asked for without a printer still overtakes the one running.
+    if (m_strLogPrinter.isEmpty()) {
+        m_pPageLoads->drop();
         return;
+    }
     const QString name = m_strLogPrinter;
+    const flow::LogKind kind = print ? flow::LogKind::Print : flow::LogKind::Fault;
     const qint64 index = m_nPageIndex;
     // The page shown: a page next to it is read from the edge of its rows.
     const flow::LogPage shown = *m_pShownPage;
-    auto *watcher = new QFutureWatcher<flow::LogPage>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial]() {
-        watcher->deleteLater();
-        OnPageLoaded(serial, watcher->result());
-    });
-    watcher->setFuture(QtConcurrent::run(
-        [name, index, shown]() { return flow::logPage(name, flow::LogKind::Fault, index, c_nPageSize, shown); }));
+    m_pPageLoads->run([name, kind, index, shown]() { return flow::logPage(name, kind, index, c_nPageSize, shown); },
+                      [this](const flow::LogPage &page) { OnPageLoaded(page); });
 }
 
 // Only the page asked for last is shown; a load that finds no rows leaves the table and the label as they are.
-void AuditForm::OnPageLoaded(quint64 serial, const flow::LogPage &page)
+void AuditForm::OnPageLoaded(const flow::LogPage &page)
 {
-    if (serial != m_nLoadSerial)
-        return;
     if (!page.outcome.ok()) {
         if (!page.outcome.message.isEmpty())
             ShowMessageBoxOk(page.outcome.message);

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class BackgroundFlow;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
@@ -85,7 +86,8 @@ private:
     };
 
     void StartPageLoad();
-    void OnPageLoaded(quint64 serial, const flow::LogPage &page);
+    void LoadPage(bool print);
+    void OnPageLoaded(const flow::LogPage &page);
     void SelectKind(enKind kind);
     void SetHeaders(bool print);
     void RefreshLabel(int rows);
@@ -114,7 +116,7 @@ private:
     enKind m_nKind = KindPrint;
     // The last page loaded with rows (of either kind; a page load only starts from it when it matches).
     std::unique_ptr<flow::LogPage> m_pShownPage;
-    // Number of the latest page load asked for; the results of earlier ones are dropped.
-    quint64 m_nLoadSerial = 0;
+    // Runs the page loads: only the latest one asked for is shown.
+    BackgroundFlow *m_pPageLoads;
     bool m_bFetching = false;
 };
