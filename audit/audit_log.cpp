@@ -670,9 +670,8 @@ template <class Record> bool logdata::appendRecords(const std::string &path, con
     if (!ensureTable<Record>(suffix))
         return false;
     // A regular file, never reached through a link, and opened without waiting on a FIFO.
-    const FileCloser file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    struct stat st;
-    if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+    const FileCloser file{zorvex::openNoFollowAt(AT_FDCWD, path.c_str(), O_RDONLY).fd};
+    if (file.fd < 0)
         return false;
     LogLineReader reader(file.fd);
     return insertLines<Record>(reader, suffix);

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/models.h"
 #include "core/paths.h"
+#include "core/safefile.h"
 #include "device/UtilLibusb.h"
 #include "core/UtilLog.h"
 #include "device/dov.h"
@@ -168,14 +169,12 @@ int fetchLogFiles(const QString &port, const std::string &printLz5Path, const st
 
 bool PrivateDir::isTrustedBase(const QString &base)
 {
-    const int fd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    const zorvex::NoFollowFd dir =
+        zorvex::openNoFollowAt(AT_FDCWD, QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir.fd < 0)
         return false;
-    struct stat st;
-    const bool statted = ::fstat(fd, &st) == 0;
-    ::close(fd);
-    if (!statted || !S_ISDIR(st.st_mode))
-        return false;
+    ::close(dir.fd);
+    const struct stat &st = dir.st;
     if (st.st_uid != 0 && st.st_uid != ::geteuid())
         return false;
     // In a sticky directory nobody but its owner and root can rename or remove our directory; elsewhere only
@@ -240,7 +239,7 @@ PrivateDir::~PrivateDir()
     if (m_strPath.isEmpty())
         return;
     const QByteArray path = QFile::encodeName(m_strPath);
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = zorvex::openNoFollowAt(AT_FDCWD, path.constData(), O_RDONLY | O_DIRECTORY).fd;
     if (fd >= 0) {
         removeEntries(fd);
         ::close(fd);
@@ -255,17 +254,18 @@ int removeStalePrivateDirs(const QStringList &bases, qint64 maxAgeSeconds)
     for (const QString &base : bases) {
         if (base.isEmpty() || !PrivateDir::isTrustedBase(base))
             continue;
-        const int baseFd = ::open(QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int baseFd =
+            zorvex::openNoFollowAt(AT_FDCWD, QFile::encodeName(base).constData(), O_RDONLY | O_DIRECTORY).fd;
         if (baseFd < 0)
             continue;
         for (const QByteArray &name : entriesOf(baseFd)) {
             if (!name.startsWith(c_szPrivatePrefix) || name.size() != c_nPrivateNameLength)
                 continue;
-            const int fd = ::openat(baseFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const zorvex::NoFollowFd dir = zorvex::openNoFollowAt(baseFd, name.constData(), O_RDONLY | O_DIRECTORY);
+            const int fd = dir.fd;
             if (fd < 0)
                 continue;
-            struct stat st;
-            bool stale = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && now - st.st_mtime > maxAgeSeconds;
+            bool stale = dir.st.st_uid == ::geteuid() && now - dir.st.st_mtime > maxAgeSeconds;
             // A directory still in use has files written lately (a session's database), even when its own
             // entry list has not changed.
             if (stale) {

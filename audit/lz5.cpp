@@ -1,5 +1,7 @@
 #include "audit/lz5.h"
 
+#include "core/safefile.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -494,14 +496,15 @@ bool decodeBlockFile(const QString &lz5Path, DecodedLog &log, bool &decoded, QSt
     const QByteArray inName = QFile::encodeName(lz5Path);
 
     // The block: a regular file, never reached through a link, and opened without waiting on a FIFO.
-    FileDescriptor in(::open(inName.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st;
-    if (in.get() < 0 || ::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    const zorvex::NoFollowFd opened = zorvex::openNoFollowAt(AT_FDCWD, inName.constData(), O_RDONLY);
+    FileDescriptor in(opened.fd);
+    if (in.get() < 0) {
         setReason(reason, QStringLiteral("cannot open the compressed log: %1")
-                              .arg(in.get() < 0 ? QString::fromLocal8Bit(std::strerror(errno))
-                                                : QStringLiteral("not a regular file")));
+                              .arg(opened.opened ? QStringLiteral("not a regular file")
+                                                 : QString::fromLocal8Bit(std::strerror(opened.error))));
         return false;
     }
+    const struct stat &st = opened.st;
 
     // Neither buffer is filled before use: the block is read over its buffer, and the decoder writes only what
     // it decodes, so the output bound costs address space but no memory beyond the decoded bytes.
@@ -553,11 +556,12 @@ bool decompressLogFile(const QString &lz5Path, const QString &outPath, QString *
 
     // A new file, never one already there nor a link, readable by the owner alone.
     const QByteArray outName = QFile::encodeName(outPath);
-    FileDescriptor out(::open(outName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    const zorvex::NoFollowFd created =
+        zorvex::openNoFollowAt(AT_FDCWD, outName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    FileDescriptor out(created.fd);
     if (out.get() < 0) {
-        setReason(
-            reason,
-            QStringLiteral("cannot create the decoded log: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        setReason(reason, QStringLiteral("cannot create the decoded log: %1")
+                              .arg(QString::fromLocal8Bit(std::strerror(created.error))));
         return false;
     }
     if (!decoded)

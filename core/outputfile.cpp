@@ -159,17 +159,18 @@ bool OutputFile::open()
         return fail(systemError(errno, QStringLiteral("stat %1").arg(m_path)));
     }
 
+    NoFollowFd created;
     for (int attempt = 0; attempt < c_iTempNameAttempts && m_fd < 0; ++attempt) {
         m_tempName = '.' + m_baseName.left(200) + '.' +
                      QByteArray::number(QRandomGenerator::system()->generate64(), 36) + ".tmp";
-        m_fd = ::openat(m_dirFd, m_tempName.constData(),
-                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-        if (m_fd < 0 && errno != EEXIST)
+        created = openNoFollowAt(m_dirFd, m_tempName.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        m_fd = created.fd;
+        if (m_fd < 0 && created.error != EEXIST)
             break;
     }
     if (m_fd < 0) {
         m_tempName.clear();
-        return fail(systemError(errno, QStringLiteral("create a new file beside %1").arg(m_path)));
+        return fail(systemError(created.error, QStringLiteral("create a new file beside %1").arg(m_path)));
     }
     m_buffer.reserve(c_nOutputBuffer);
     return true;

@@ -122,17 +122,15 @@ QString fileErrorText(const FileError &error)
 SharedDir::SharedDir(const QString &path) : m_path(path)
 {
     const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | c_iOpenFlags);
-    if (fd < 0) {
-        m_error = systemError(errno, QStringLiteral("open directory %1").arg(path));
+    const NoFollowFd dir = openNoFollowAt(AT_FDCWD, encoded.constData(), O_RDONLY | O_DIRECTORY);
+    if (dir.fd < 0) {
+        m_error = systemError(
+            dir.error,
+            (dir.opened ? QStringLiteral("stat directory %1") : QStringLiteral("open directory %1")).arg(path));
         return;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        m_error = systemError(errno, QStringLiteral("stat directory %1").arg(path));
-        ::close(fd);
-        return;
-    }
+    const int fd = dir.fd;
+    const struct stat &st = dir.st;
     const bool ownerTrusted = st.st_uid == 0 || st.st_uid == ::geteuid();
     const bool othersWrite = st.st_mode & S_IWOTH;
     const bool sticky = st.st_mode & S_ISVTX;
@@ -189,19 +187,19 @@ int SharedDir::openChecked(const QString &name, int flags, mode_t mode, FileErro
     }
     // Only reading or appending: truncating before the checks below would already change another's file.
     const int access = (flags & O_ACCMODE) == O_RDONLY ? O_RDONLY : (O_WRONLY | O_APPEND | (flags & O_CREAT));
-    const int fd = ::openat(m_fd, encoded.constData(), access | c_iOpenFlags, mode);
-    if (fd < 0) {
-        error = systemError(errno, QStringLiteral("open %1/%2").arg(m_path, name), m_path + '/' + name);
+    const NoFollowFd opened = openNoFollowAt(m_fd, encoded.constData(), access, mode);
+    if (!opened.opened) {
+        error = systemError(opened.error, QStringLiteral("open %1/%2").arg(m_path, name), m_path + '/' + name);
         return -1;
     }
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        error = systemError(errno, QStringLiteral("stat %1/%2").arg(m_path, name), m_path + '/' + name);
-        ::close(fd);
+    if (opened.error) {
+        error = systemError(opened.error, QStringLiteral("stat %1/%2").arg(m_path, name), m_path + '/' + name);
         return -1;
     }
+    const int fd = opened.fd;
+    const struct stat &st = opened.st;
     QString refusal;
-    if (!S_ISREG(st.st_mode))
+    if (fd < 0)
         refusal = QStringLiteral("not a regular file");
     else if (st.st_nlink != 1)
         refusal = QStringLiteral("has %1 names").arg(st.st_nlink);
@@ -212,7 +210,8 @@ int SharedDir::openChecked(const QString &name, int flags, mode_t mode, FileErro
     if (!refusal.isEmpty()) {
         error = makeError(FileError::Untrusted, 0, QStringLiteral("%1/%2 refused: %3").arg(m_path, name, refusal),
                           m_path + '/' + name);
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         return -1;
     }
     error = FileError();
@@ -260,15 +259,17 @@ FileError SharedDir::write(const QString &name, const QByteArray &contents, mode
 
     // The new file gets a random hidden name beside the old one, so the rename below replaces it in one step.
     QByteArray tempName;
-    int fd = -1;
-    for (int attempt = 0; attempt < c_iTempNameAttempts && fd < 0; ++attempt) {
+    NoFollowFd created;
+    for (int attempt = 0; attempt < c_iTempNameAttempts && created.fd < 0; ++attempt) {
         tempName = '.' + encoded + '.' + QByteArray::number(QRandomGenerator::system()->generate64(), 36);
-        fd = ::openat(m_fd, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | c_iOpenFlags, mode);
-        if (fd < 0 && errno != EEXIST)
+        created = openNoFollowAt(m_fd, tempName.constData(), O_WRONLY | O_CREAT | O_EXCL, mode);
+        if (created.fd < 0 && created.error != EEXIST)
             break;
     }
+    const int fd = created.fd;
     if (fd < 0)
-        return systemError(errno, QStringLiteral("create a new file for %1/%2").arg(m_path, name), m_path + '/' + name);
+        return systemError(created.error, QStringLiteral("create a new file for %1/%2").arg(m_path, name),
+                           m_path + '/' + name);
 
     FileError error;
     // The umask must not narrow the mode: the print path reads these files under another account.
@@ -321,9 +322,31 @@ FileError removeSharedFile(const QString &dirPath, const QString &name)
     return SharedDir(dirPath).remove(name);
 }
 
+NoFollowFd openNoFollowAt(int dirFd, const char *path, int flags, mode_t mode)
+{
+    NoFollowFd r;
+    r.fd = ::openat(dirFd, path, (flags & ~O_TRUNC) | c_iOpenFlags, mode);
+    if (r.fd < 0) {
+        r.error = errno;
+        return r;
+    }
+    r.opened = true;
+    if (::fstat(r.fd, &r.st) != 0)
+        r.error = errno;
+    else if (!((flags & O_DIRECTORY) ? S_ISDIR(r.st.st_mode) : S_ISREG(r.st.st_mode)))
+        r.error = 0;
+    else if ((flags & O_TRUNC) && ::ftruncate(r.fd, 0) != 0)
+        r.error = errno;
+    else
+        return r;
+    ::close(r.fd);
+    r.fd = -1;
+    return r;
+}
+
 bool openNoFollow(QFile &file, const QString &path, QIODevice::OpenMode mode)
 {
-    int flags = c_iOpenFlags;
+    int flags = 0;
     const bool reads = mode & QIODevice::ReadOnly;
     const bool writes = mode & (QIODevice::WriteOnly | QIODevice::Append);
     if (reads && writes)
@@ -338,18 +361,14 @@ bool openNoFollow(QFile &file, const QString &path, QIODevice::OpenMode mode)
         flags |= O_EXCL;
     if (mode & QIODevice::Append)
         flags |= O_APPEND;
-    // QFile truncates a file opened for writing only unless it appends or reads too; that happens below, once
-    // the file is known to be a regular one.
-    const bool truncate = (mode & QIODevice::Truncate) || (writes && !reads && !(mode & QIODevice::Append));
+    // QFile truncates a file opened for writing only unless it appends or reads too; the open truncates once the
+    // file is known to be a regular one.
+    if ((mode & QIODevice::Truncate) || (writes && !reads && !(mode & QIODevice::Append)))
+        flags |= O_TRUNC;
 
-    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    const int fd = openNoFollowAt(AT_FDCWD, QFile::encodeName(path).constData(), flags, 0666).fd;
     if (fd < 0)
         return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (truncate && ::ftruncate(fd, 0) != 0)) {
-        ::close(fd);
-        return false;
-    }
     file.setFileName(path);
     if (!file.open(fd, mode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);

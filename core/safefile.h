@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 // Files in the shared directories under the install prefix (watermark/, userid/, tool/, auditlog/).
@@ -99,6 +101,24 @@ private:
 FileError readSharedFile(const QString &dirPath, const QString &name, QByteArray &contents, qint64 maxSize);
 FileError writeSharedFile(const QString &dirPath, const QString &name, const QByteArray &contents, mode_t mode);
 FileError removeSharedFile(const QString &dirPath, const QString &name);
+
+// What openNoFollowAt gave. Refused (fd -1) with opened set: the name opened but fstat or the truncation failed
+// (error: their errno) or it is not of the type asked (error 0).
+struct NoFollowFd
+{
+    int fd = -1;         // the descriptor, owned by the caller; -1 when refused
+    bool opened = false; // the open itself succeeded
+    int error = 0;       // errno of the call that failed
+    // The file's status, once read.
+    struct stat st = {};
+};
+
+// The one open of a name that someone else may have planted as a symbolic link, a FIFO or a device: path
+// (relative to dirFd, AT_FDCWD for the working directory) is opened with flags plus O_NOFOLLOW, O_NONBLOCK,
+// O_CLOEXEC and O_NOCTTY, so no link at its last step is followed and no open waits, and kept only when fstat
+// shows a regular file (a directory when flags hold O_DIRECTORY). O_TRUNC empties the file only after that
+// check; mode is for a file O_CREAT makes.
+NoFollowFd openNoFollowAt(int dirFd, const char *path, int flags, mode_t mode = 0);
 
 // Opens path like QFile::open(mode), but never through a symbolic link, never waiting on a FIFO, and only a
 // regular file. New files get mode 0666 less the umask. For files that are not in a shared directory of the

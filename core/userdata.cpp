@@ -54,17 +54,15 @@ FileError ensurePrivateDir(const QString &dir)
         error.reason = QStringLiteral("make directory %1").arg(dir);
         return error;
     }
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        error.kind = errno == ELOOP || errno == ENOTDIR ? FileError::Untrusted : FileError::Failed;
-        error.code = errno;
+    const NoFollowFd opened = openNoFollowAt(AT_FDCWD, encoded.constData(), O_RDONLY | O_DIRECTORY);
+    if (opened.fd < 0) {
+        error.kind = opened.error == ELOOP || opened.error == ENOTDIR ? FileError::Untrusted : FileError::Failed;
+        error.code = opened.error;
         error.reason = QStringLiteral("open directory %1").arg(dir);
-        if (fd >= 0)
-            ::close(fd);
         return error;
     }
-    ::close(fd);
+    ::close(opened.fd);
+    const struct stat &st = opened.st;
     if (st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH))) {
         error.kind = FileError::Untrusted;
         error.reason = QStringLiteral("directory %1 (owner %2, mode %3) is not the user's alone")

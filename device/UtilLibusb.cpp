@@ -3,6 +3,7 @@
 #include "core/cancel.h"
 #include "core/clock.h"
 #include "core/messages.h"
+#include "core/safefile.h"
 #include "device/UtilLibusb_p.h"
 #include "core/UtilLog.h"
 #include "device/dov.h"
@@ -535,16 +536,9 @@ constexpr int c_iMaxDownloadPackets = 16384;
 // the download for ever, only a regular file; a new one is private to the user (0600).
 FILE *openDownloadFile(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int fd = zorvex::openNoFollowAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600).fd;
     if (fd < 0)
         return nullptr;
-    struct stat st
-    {
-    };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
     FILE *out = ::fdopen(fd, "wb");
     if (!out)
         ::close(fd);

@@ -127,7 +127,9 @@ private slots:
             QVERIFY(::chmod(QFile::encodeName(name).constData(), 0666) == 0);
         } else if (plant == "hardlink") {
             writePlain(tmp.filePath("original"), "planted");
-            QCOMPARE(::link(QFile::encodeName(tmp.filePath("original")).constData(), QFile::encodeName(name).constData()), 0);
+            QCOMPARE(
+                ::link(QFile::encodeName(tmp.filePath("original")).constData(), QFile::encodeName(name).constData()),
+                0);
         } else if (plant == "dir")
             QVERIFY(QDir().mkdir(name));
 
@@ -281,8 +283,8 @@ private slots:
         QVERIFY(zorvex::fileErrorText(error).contains(QStringLiteral("zorvex")));
         QVERIFY(zorvex::fileErrorText(FileError()).isEmpty());
         QSet<QString> texts;
-        for (FileError::Kind kind :
-             {FileError::Missing, FileError::Permission, FileError::Untrusted, FileError::TooLarge, FileError::Failed}) {
+        for (FileError::Kind kind : {FileError::Missing, FileError::Permission, FileError::Untrusted,
+                                     FileError::TooLarge, FileError::Failed}) {
             error.kind = kind;
             texts << zorvex::fileErrorText(error);
         }
@@ -314,6 +316,75 @@ private slots:
         QCOMPARE(readPlain(tmp.filePath("log")), QByteArray("one\ntwo\n")); // O_TRUNC is never honoured
         QCOMPARE(dir.openChecked("none", O_WRONLY | O_APPEND, 0600, error), -1);
         QCOMPARE(error.kind, FileError::Missing);
+    }
+
+    // The one open of a name someone else may have planted: what stands there, the flags asked, and whether
+    // the descriptor is kept, the open itself succeeded and which errno came back (0: of another type).
+    void openNoFollowAt_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QByteArray>("victimAfter");
+        const int trunc = O_WRONLY | O_CREAT | O_TRUNC;
+        QTest::newRow("file, read") << "file" << O_RDONLY << true << true << 0 << QByteArray("keep");
+        QTest::newRow("file, truncated") << "file" << trunc << true << true << 0 << QByteArray();
+        QTest::newRow("link, read") << "link" << O_RDONLY << false << false << ELOOP << QByteArray("keep");
+        QTest::newRow("link, truncated") << "link" << trunc << false << false << ELOOP << QByteArray("keep");
+        QTest::newRow("FIFO, read") << "fifo" << O_RDONLY << false << true << 0 << QByteArray("keep");
+        QTest::newRow("FIFO, truncated") << "fifo" << trunc << false << false << ENXIO << QByteArray("keep");
+        QTest::newRow("directory as a file") << "dir" << O_RDONLY << false << true << 0 << QByteArray("keep");
+        QTest::newRow("directory") << "dir" << (O_RDONLY | O_DIRECTORY) << true << true << 0 << QByteArray("keep");
+        QTest::newRow("file as a directory")
+            << "file" << (O_RDONLY | O_DIRECTORY) << false << false << ENOTDIR << QByteArray("keep");
+        QTest::newRow("link to a directory")
+            << "dirlink" << (O_RDONLY | O_DIRECTORY) << false << false << ENOTDIR << QByteArray("keep");
+        QTest::newRow("new file") << "none" << (O_WRONLY | O_CREAT | O_EXCL) << true << true << 0 << QByteArray("keep");
+        QTest::newRow("file, exclusive") << "file" << (O_WRONLY | O_CREAT | O_EXCL) << false << false << EEXIST
+                                         << QByteArray("keep");
+        QTest::newRow("missing") << "none" << O_RDONLY << false << false << ENOENT << QByteArray("keep");
+    }
+    void openNoFollowAt()
+    {
+        QFETCH(QString, plant);
+        QFETCH(int, flags);
+        QFETCH(bool, kept);
+        QFETCH(bool, opened);
+        QFETCH(int, error);
+        QFETCH(QByteArray, victimAfter);
+        QTemporaryDir dir;
+        const QString victim = dir.filePath(plant == "file" ? "planted" : "victim");
+        writePlain(victim, "keep");
+        QVERIFY(QDir(dir.path()).mkdir("victimdir"));
+        const QByteArray planted = QFile::encodeName(dir.filePath("planted"));
+        if (plant == "link")
+            QVERIFY(QFile::link(victim, dir.filePath("planted")));
+        else if (plant == "dirlink")
+            QVERIFY(QFile::link(dir.filePath("victimdir"), dir.filePath("planted")));
+        else if (plant == "fifo")
+            QCOMPARE(::mkfifo(planted.constData(), 0644), 0);
+        else if (plant == "dir")
+            QVERIFY(QDir(dir.path()).mkdir("planted"));
+
+        const int dirFd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(dirFd >= 0);
+        QElapsedTimer timer;
+        timer.start();
+        const zorvex::NoFollowFd r = zorvex::openNoFollowAt(dirFd, "planted", flags, 0600);
+        QVERIFY(timer.elapsed() < 5000);
+        ::close(dirFd);
+        if (r.fd >= 0) {
+            struct stat st;
+            QCOMPARE(::lstat(planted.constData(), &st), 0);
+            QCOMPARE(r.st.st_ino, st.st_ino);
+            ::close(r.fd);
+        }
+        QCOMPARE(r.fd >= 0, kept);
+        QCOMPARE(r.opened, opened);
+        QCOMPARE(r.error, error);
+        QCOMPARE(readPlain(victim), victimAfter);
     }
 
     // The one-path opener of files outside the shared directories.
