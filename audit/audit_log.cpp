@@ -332,30 +332,31 @@ int cb_count(void *data, int columns, char **values, char **names)
     return copyColumn(data, columns, values, names, "count(*)");
 }
 
-int cb_print_query(void *data, int columns, char **values, char **names)
+namespace {
+
+// A query row decoded into a new Row at the end of rows; nothing while no page is being read (rows null).
+template <class Row> int appendRow(std::vector<Row *> *rows, int columns, char **values, char **names)
 {
-    logdata *db = static_cast<logdata *>(data);
-    if (!db->m_pPrintRows)
+    if (!rows)
         return 0;
-    auto *row = new cquery_print;
+    auto *row = new Row;
     for (int i = 0; i < columns; ++i)
         if (values[i] && names[i])
             row->decode(names[i], values[i]);
-    db->m_pPrintRows->push_back(row);
+    rows->push_back(row);
     return 0;
+}
+
+} // namespace
+
+int cb_print_query(void *data, int columns, char **values, char **names)
+{
+    return appendRow(static_cast<logdata *>(data)->m_pPrintRows, columns, values, names);
 }
 
 int cb_fault_query(void *data, int columns, char **values, char **names)
 {
-    logdata *db = static_cast<logdata *>(data);
-    if (!db->m_pFaultRows)
-        return 0;
-    auto *row = new cquery_fault;
-    for (int i = 0; i < columns; ++i)
-        if (values[i] && names[i])
-            row->decode(names[i], values[i]);
-    db->m_pFaultRows->push_back(row);
-    return 0;
+    return appendRow(static_cast<logdata *>(data)->m_pFaultRows, columns, values, names);
 }
 
 // ---- logdata ----
@@ -565,7 +566,7 @@ bool logdata::prepare(const std::string &sql, sqlite3_stmt **stmt)
     return true;
 }
 
-bool logdata::step(sqlite3_stmt *stmt, callback cb)
+bool logdata::step_rows(sqlite3_stmt *stmt, const row_sink &sink)
 {
     int columns = 0;
     std::vector<char *> names;
@@ -580,14 +581,22 @@ bool logdata::step(sqlite3_stmt *stmt, callback cb)
             sqlite3_free(expanded);
             return false;
         }
-        if (!cb)
-            continue;
         if (first)
             columns = columnNames(stmt, names, values);
         for (int i = 0; i < columns; ++i)
             values[i] = reinterpret_cast<char *>(const_cast<unsigned char *>(sqlite3_column_text(stmt, i)));
-        cb(this, columns, values.data(), names.data());
+        if (!sink(first, columns, values.data(), names.data()))
+            return true;
     }
+}
+
+bool logdata::step(sqlite3_stmt *stmt, callback cb)
+{
+    return step_rows(stmt, [this, cb](bool, int columns, char **values, char **names) {
+        if (cb)
+            cb(this, columns, values, names);
+        return true;
+    });
 }
 
 bool logdata::exist(const std::string &suffix)
@@ -743,24 +752,8 @@ bool logdata::each(const std::string &suffix, const row_visitor &visit)
     if (!prepare("SELECT * FROM " + quoted_table(suffix) + " ORDER BY LogId ASC ;", &raw))
         return false;
     Stmt stmt(raw);
-    int columns = 0;
-    std::vector<char *> names;
-    std::vector<char *> values;
-    for (bool first = true;; first = false) {
-        const int rc = sqlite3_step(raw);
-        if (rc == SQLITE_DONE)
-            return true;
-        if (rc != SQLITE_ROW) {
-            report(sqlite3_sql(raw), rc);
-            return false;
-        }
-        if (first)
-            columns = columnNames(raw, names, values);
-        for (int i = 0; i < columns; ++i)
-            values[i] = reinterpret_cast<char *>(const_cast<unsigned char *>(sqlite3_column_text(raw, i)));
-        if (!visit(columns, values.data(), names.data()))
-            return true;
-    }
+    return step_rows(
+        raw, [&visit](bool, int columns, char **values, char **names) { return visit(columns, values, names); });
 }
 
 bool logdata::print_each(const row_visitor &visit)
@@ -788,22 +781,9 @@ bool logdata::page(const std::string &suffix, const page_request &request, page_
     else
         sqlite3_bind_int64(raw, 2, request.offset);
 
-    int columns = 0;
     int keyColumn = -1;
-    std::vector<char *> names;
-    std::vector<char *> values;
-    for (bool first = true;; first = false) {
-        const int rc = sqlite3_step(raw);
-        if (rc == SQLITE_DONE)
-            return true;
-        if (rc != SQLITE_ROW) {
-            char *expanded = sqlite3_expanded_sql(raw);
-            report(expanded ? expanded : sqlite3_sql(raw), rc);
-            sqlite3_free(expanded);
-            return false;
-        }
+    return step_rows(raw, [&](bool first, int columns, char **values, char **names) {
         if (first) {
-            columns = columnNames(raw, names, values);
             for (int i = 0; i < columns; ++i)
                 if (names[i] && std::strcmp(names[i], "LogId") == 0)
                     keyColumn = i;
@@ -813,10 +793,9 @@ bool logdata::page(const std::string &suffix, const page_request &request, page_
             if (first)
                 edges.newest = edges.oldest;
         }
-        for (int i = 0; i < columns; ++i)
-            values[i] = reinterpret_cast<char *>(const_cast<unsigned char *>(sqlite3_column_text(raw, i)));
-        cb(this, columns, values.data(), names.data());
-    }
+        cb(this, columns, values, names);
+        return true;
+    });
 }
 
 bool logdata::print_page(std::vector<cquery_print *> &rows, const page_request &request, page_edges &edges)

@@ -215,7 +215,11 @@ private:
     template <class Record> bool ensureTable(const std::string &suffix);
     template <class Record, class Lines> bool insertLines(Lines &lines, const std::string &suffix);
     bool prepare(const std::string &sql, sqlite3_stmt **stmt);
-    // Steps a prepared statement to its end, handing every row to cb; reports and returns false on failure.
+    // Steps a prepared statement to its end, handing every row's texts to sink (first: the first row), which
+    // returns false to stop early; reports and returns false when a step fails.
+    using row_sink = std::function<bool(bool first, int columns, char **values, char **names)>;
+    bool step_rows(sqlite3_stmt *stmt, const row_sink &sink);
+    // step_rows handing every row to cb.
     bool step(sqlite3_stmt *stmt, callback cb);
     void report(const std::string &sql, int code);
 
