@@ -164,6 +164,36 @@ std::string maskedHex(const unsigned char *data, int len)
     return hex;
 }
 
+// The start every exchange and the download share: a cancel asked for already ends it before anything is done,
+// then the session is set up for the printer and libusb started. USB_OK, or the result to return.
+int beginExchange(Session &s, const char *fnName, int vid, int pid)
+{
+    if (zorvex::CancelScope::cancelled()) {
+        XLOG("*** cancelled! \n");
+        return USB_ERR_CANCELLED;
+    }
+    s.key = makeKey(vid, pid);
+    s.fn = fnName;
+    if (init_libusb() < 0) {
+        XLOG("*** init_libusb failed! \n");
+        return USB_ERR_INIT;
+    }
+    return USB_OK;
+}
+
+// The end they share: the closing log lines (errorLine names the libusb code when logName) and the session
+// released. Returns result.
+int endExchange(Session &s, const char *fnName, int result, bool logName, int code, const char *errorLine)
+{
+    if (result == USB_ERR_CANCELLED)
+        XLOG("*** cancelled! \n");
+    if (logName)
+        XLOG(errorLine, libusb_error_name(code));
+    s.release();
+    XLOG("*** success! \n");
+    return result;
+}
+
 // Device search, endpoint search, open and claim: the steps every exchange and the download share. Returns
 // USB_OK or the failing step's result; *code and *logName tell whether and with which libusb code the
 // error-name line follows. The exchanges log the endpoint search's value, the download does not.
@@ -207,17 +237,9 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
     const char *recvFailed =
         variant == Variant::ThreeSeconds ? "*** bulk_transfer receive failed! \n" : "*** bulk_transfer failed! \n";
 
-    if (zorvex::CancelScope::cancelled()) {
-        XLOG("*** cancelled! \n");
-        return USB_ERR_CANCELLED;
-    }
     Session s;
-    s.key = makeKey(vid, pid);
-    s.fn = fnName;
-    if (init_libusb() < 0) {
-        XLOG("*** init_libusb failed! \n");
-        return USB_ERR_INIT;
-    }
+    if (const int begun = beginExchange(s, fnName, vid, pid); begun != USB_OK)
+        return begun;
 
     int result = USB_OK;
     int code = 0; // libusb code of the failing call, for the error-name line
@@ -306,14 +328,7 @@ int exchange(const char *fnName, Variant variant, int vid, int pid, const QStrin
             }
         }
     } while (false);
-
-    if (result == USB_ERR_CANCELLED)
-        XLOG("*** cancelled! \n");
-    if (logName)
-        XLOG("*** error=%s \n", libusb_error_name(code));
-    s.release();
-    XLOG("*** success! \n");
-    return result;
+    return endExchange(s, fnName, result, logName, code, "*** error=%s \n");
 }
 
 } // namespace
@@ -551,17 +566,9 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
                         const std::string &remotePath)
 {
     const char *fnName = __FUNCTION__;
-    if (zorvex::CancelScope::cancelled()) {
-        XLOG("*** cancelled! \n");
-        return USB_ERR_CANCELLED;
-    }
     Session s;
-    s.key = makeKey(vid, pid);
-    s.fn = fnName;
-    if (init_libusb() < 0) {
-        XLOG("*** init_libusb failed! \n");
-        return USB_ERR_INIT;
-    }
+    if (const int begun = beginExchange(s, fnName, vid, pid); begun != USB_OK)
+        return begun;
     FILE *out = openDownloadFile(localPath);
     if (!out) {
         XLOG("*** Failed to open file: %s \n", localPath.c_str());
@@ -648,11 +655,5 @@ int USBSendRecvDataLoop(int vid, int pid, QString port, int *totalReceived, cons
         XLOG("*** Failed to write file: %s \n", localPath.c_str());
         result = USB_ERR_FILE;
     }
-    if (result == USB_ERR_CANCELLED)
-        XLOG("*** cancelled! \n");
-    if (logName)
-        XLOG("*** error =%s \n", libusb_error_name(code));
-    s.release();
-    XLOG("*** success! \n");
-    return result;
+    return endExchange(s, fnName, result, logName, code, "*** error =%s \n");
 }
