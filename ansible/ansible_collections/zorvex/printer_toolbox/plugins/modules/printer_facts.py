@@ -39,31 +39,19 @@ ansible_facts:
   returned: success
 """
 
-import json
-
 from ansible.module_utils.basic import AnsibleModule
-
-CLI_OF_VARIANT = "/opt/zorvex/zorvex-printer-{0}/bin/printer-toolbox-{0}-cli"
+from ansible_collections.zorvex.printer_toolbox.plugins.module_utils.toolbox import run_tool, tool_options
 
 
 def main():
     module = AnsibleModule(
-        argument_spec=dict(
-            cli=dict(type="path"),
-            variant=dict(type="str", choices=["t520", "t530"], default="t520"),
-            printer=dict(type="str"),
-        ),
+        argument_spec=tool_options(printer=dict(type="str")),
         supports_check_mode=True,
     )
-    cli = module.params["cli"] or CLI_OF_VARIANT.format(module.params["variant"])
-    args = [cli, "--json", "facts"]
+    args = ["facts"]
     if module.params["printer"]:
         args += ["--printer", module.params["printer"]]
-    rc, out, err = module.run_command(args, encoding="utf-8", environ_update={"LC_ALL": "C.UTF-8"})
-    try:
-        reply = json.loads(out)
-    except ValueError:
-        module.fail_json(msg="%s gave no JSON reply (exit status %d): %s" % (cli, rc, (err or out).strip()), rc=rc)
+    rc, reply = run_tool(module, args)
     if not reply.get("ok"):
         module.fail_json(msg=reply.get("message") or reply.get("code"), code=reply.get("code"), rc=rc)
     module.exit_json(changed=False, ansible_facts={"zorvex_installed_printers": reply.get("printers", [])})

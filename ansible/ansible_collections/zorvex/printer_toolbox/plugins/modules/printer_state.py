@@ -92,8 +92,7 @@ result:
 import json
 
 from ansible.module_utils.basic import AnsibleModule
-
-CLI_OF_VARIANT = "/opt/zorvex/zorvex-printer-{0}/bin/printer-toolbox-{0}-cli"
+from ansible_collections.zorvex.printer_toolbox.plugins.module_utils.toolbox import run_tool, tool_options
 
 NETWORK_KEYS = ("mode", "ip", "mask", "gateway", "dns1", "dns2", "wins1", "wins2")
 
@@ -141,9 +140,7 @@ def section_diffs(reply):
 
 def main():
     module = AnsibleModule(
-        argument_spec=dict(
-            cli=dict(type="path"),
-            variant=dict(type="str", choices=["t520", "t530"], default="t520"),
+        argument_spec=tool_options(
             printer=dict(type="str"),
             network=dict(
                 type="dict",
@@ -179,18 +176,12 @@ def main():
         supports_check_mode=True,
     )
     params = module.params
-    cli = params["cli"] or CLI_OF_VARIANT.format(params["variant"])
-    args = [cli, "--json", "apply"]
+    args = ["apply"]
     if module.check_mode:
         args.append("--check")
     args.append("-")
     # The state (with any password) goes in on standard input.
-    rc, out, err = module.run_command(args, data=json.dumps(desired_state(params)), binary_data=True,
-                                      encoding="utf-8", environ_update={"LC_ALL": "C.UTF-8"})
-    try:
-        reply = json.loads(out)
-    except ValueError:
-        module.fail_json(msg="%s gave no JSON reply (exit status %d): %s" % (cli, rc, (err or out).strip()), rc=rc)
+    rc, reply = run_tool(module, args, data=json.dumps(desired_state(params)), binary_data=True)
 
     result = dict(changed=bool(reply.get("changed")), code=reply.get("code"), rc=rc, result=reply)
     if module._diff:
