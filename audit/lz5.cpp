@@ -120,27 +120,16 @@ inline void copy16(unsigned char *dst, const unsigned char *src)
     std::memcpy(dst, src, 16);
 }
 
-// Copies len bytes from src to dst in whole 8-byte words, so up to 7 bytes past dst + len; the caller has
-// room there. src and dst must be at least 8 bytes apart.
-inline void copyWords(unsigned char *dst, const unsigned char *src, ptrdiff_t len)
+// Copies len bytes from src to dst in whole Step-byte pieces (8: words, 16: the wide copies), so up to Step - 1
+// bytes past dst + len; the caller has room there. src and dst must be at least Step bytes apart. Step is a
+// constant, so each piece is one fixed-size copy, as a hand-written loop per size would be.
+template <ptrdiff_t Step> inline void copyPieces(unsigned char *dst, const unsigned char *src, ptrdiff_t len)
 {
     unsigned char *const end = dst + len;
     do {
-        copy8(dst, src);
-        dst += 8;
-        src += 8;
-    } while (dst < end);
-}
-
-// Copies len bytes from src to dst in 16-byte pieces, so up to 15 bytes past dst + len; the caller has room
-// there. src and dst must be at least 16 bytes apart.
-inline void copyPieces(unsigned char *dst, const unsigned char *src, ptrdiff_t len)
-{
-    unsigned char *const end = dst + len;
-    do {
-        copy16(dst, src);
-        dst += 16;
-        src += 16;
+        std::memcpy(dst, src, Step);
+        dst += Step;
+        src += Step;
     } while (dst < end);
 }
 
@@ -196,7 +185,7 @@ inline void copyMatch(unsigned char *dst, size_t offset, ptrdiff_t len, unsigned
     const unsigned char *src = dst - offset;
     const ptrdiff_t room = oend - dst;
     if (offset >= 16 && len + 16 <= room) {
-        copyPieces(dst, src, len);
+        copyPieces<16>(dst, src, len);
         return;
     }
     if (offset >= 8) {
@@ -204,7 +193,7 @@ inline void copyMatch(unsigned char *dst, size_t offset, ptrdiff_t len, unsigned
             copy8(dst, src);
             copy8(dst + 8, src + 8);
         } else if (len + 8 <= room)
-            copyWords(dst, src, len);
+            copyPieces<8>(dst, src, len);
         else if (ptrdiff_t(offset) >= len)
             std::memcpy(dst, src, size_t(len));
         else
@@ -378,7 +367,7 @@ int LZ5_decompress_safe(const char *source, char *dest, int compressedSize, int 
                 copy8(op + 8, ip + 8);
         } else if (litLen > 0) {
             if (litLen + 16 <= iend - ip && litLen + 16 <= oend - op)
-                copyPieces(op, ip, litLen);
+                copyPieces<16>(op, ip, litLen);
             else
                 std::memcpy(op, ip, size_t(litLen));
         }
