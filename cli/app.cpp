@@ -390,6 +390,13 @@ void Context::endProgress()
     progressShown = false;
 }
 
+QList<stPrinterInfo> Context::printersShown() const
+{
+    if (hasPrinter)
+        return {printer};
+    return zorvex::readPrinterList(zorvex::printerListPath());
+}
+
 namespace {
 
 const char c_szStdoutFailed[] = QT_TRANSLATE_NOOP("zorvex", "标准输出写入失败（%1）");

@@ -39,11 +39,7 @@ QJsonValue reachable(const stPrinterInfo &printer)
 
 Reply facts(Context &ctx)
 {
-    QList<stPrinterInfo> printers;
-    if (ctx.hasPrinter)
-        printers << ctx.printer;
-    else
-        printers = zorvex::readPrinterList(zorvex::printerListPath());
+    const QList<stPrinterInfo> printers = ctx.printersShown();
 
     QJsonArray array;
     QString text;

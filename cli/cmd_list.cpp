@@ -26,11 +26,7 @@ int displayWidth(const QString &text)
 
 Reply listPrinters(Context &ctx)
 {
-    QList<stPrinterInfo> printers;
-    if (ctx.hasPrinter)
-        printers << ctx.printer;
-    else
-        printers = zorvex::readPrinterList(zorvex::printerListPath());
+    const QList<stPrinterInfo> printers = ctx.printersShown();
 
     QJsonArray array;
     QList<QStringList> rows{{QStringLiteral("NAME"), QStringLiteral("MODEL"), QStringLiteral("CONNECTION"),

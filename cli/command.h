@@ -77,6 +77,8 @@ struct Context
     flow::Progress progress(const QString &text);
     // Ends the progress line, if one was shown.
     void endProgress();
+    // The printer --printer names, or every installed printer when none is named.
+    QList<stPrinterInfo> printersShown() const;
 
     bool progressShown = false;
 };
