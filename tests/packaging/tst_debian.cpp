@@ -184,7 +184,8 @@ private slots:
         const QString dir = unpacked("ansible");
         const QString collection = dir + "/usr/share/ansible/collections/ansible_collections/zorvex/printer_toolbox/";
         for (const char *file : {"galaxy.yml", "README.md", "meta/runtime.yml", "plugins/modules/printer_state.py",
-                                 "plugins/modules/printer_facts.py"})
+                                 "plugins/modules/printer_facts.py", "plugins/module_utils/toolbox.py",
+                                 "plugins/doc_fragments/toolbox.py"})
             QVERIFY2(QFileInfo(collection + file).isFile(), file);
         QVERIFY(QDir(collection).entryList({"__pycache__"}, QDir::Dirs).isEmpty());
         const QFileInfo fact(dir + "/etc/ansible/facts.d/zorvex.fact");

@@ -12,15 +12,9 @@ description:
   - Runs C(facts) of the printer toolbox's command-line tool and returns its printers as the fact
     C(zorvex_installed_printers), each with name, model, connection, port, features and whether it is reachable now.
   - Changes nothing; runs in check mode too.
+extends_documentation_fragment:
+  - zorvex.printer_toolbox.toolbox
 options:
-  cli:
-    description: The command-line tool to run. Default the one of I(variant).
-    type: path
-  variant:
-    description: The installed edition whose tool is run when I(cli) is not given.
-    type: str
-    choices: [t520, t530]
-    default: t520
   printer:
     description: Only this installed printer.
     type: str

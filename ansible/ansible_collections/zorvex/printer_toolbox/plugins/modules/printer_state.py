@@ -16,15 +16,9 @@ description:
   - With diff mode each changed section shows its before and after. Passwords are never shown, only whether
     they differ.
   - The password of the identity reaches the tool on its standard input, never on its command line.
+extends_documentation_fragment:
+  - zorvex.printer_toolbox.toolbox
 options:
-  cli:
-    description: The command-line tool to run. Default the one of I(variant).
-    type: path
-  variant:
-    description: The installed edition whose tool is run when I(cli) is not given.
-    type: str
-    choices: [t520, t530]
-    default: t520
   printer:
     description: The installed printer (its name in C(list)) the printer options apply to.
     type: str
