@@ -816,20 +816,14 @@ bool logdata::fault_page(std::vector<cquery_fault *> &rows, const page_request &
 
 bool logdata::print_query(std::vector<cquery_print *> &rows, long offset, long limit)
 {
-    page_request request;
-    request.offset = offset;
-    request.limit = limit;
     page_edges edges;
-    return print_page(rows, request, edges);
+    return print_page(rows, {page_request::top, offset, limit, {}}, edges);
 }
 
 bool logdata::fault_query(std::vector<cquery_fault *> &rows, long offset, long limit)
 {
-    page_request request;
-    request.offset = offset;
-    request.limit = limit;
     page_edges edges;
-    return fault_page(rows, request, edges);
+    return fault_page(rows, {page_request::top, offset, limit, {}}, edges);
 }
 
 long logdata::stored_count(const std::string &table)
