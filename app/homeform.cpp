@@ -1,5 +1,6 @@
 #include "app/homeform.h"
 
+#include "app/widget.h"
 #include "core/ui/keyboard.h"
 
 #include <QLabel>
@@ -57,33 +58,33 @@ HomeForm::HomeForm(QWidget *parent) : QWidget(parent)
 
 void HomeForm::OnButtonAlignmentFormClicked()
 {
-    emit SgnChangeForm(1);
+    emit SgnChangeForm(Widget::PageAlignment);
 }
 void HomeForm::OnButtonCleanFormClicked()
 {
-    emit SgnChangeForm(2);
+    emit SgnChangeForm(Widget::PageClean);
 }
 void HomeForm::OnButtonNetFormClicked()
 {
-    emit SgnChangeForm(3);
+    emit SgnChangeForm(Widget::PageNet);
 }
 void HomeForm::OnButtonWatermarkFormClicked()
 {
-    emit SgnChangeForm(4);
+    emit SgnChangeForm(Widget::PageWatermark);
 }
 void HomeForm::OnButtonAuditFormClicked()
 {
-    emit SgnChangeForm(5);
+    emit SgnChangeForm(Widget::PageAudit);
 }
 void HomeForm::OnButtonNetSecurityClicked()
 {
-    emit SgnChangeForm(6);
+    emit SgnChangeForm(Widget::PageNetSecurity);
 }
 void HomeForm::OnButtonIdentityFormClicked()
 {
-    emit SgnChangeForm(7);
+    emit SgnChangeForm(Widget::PageIdentity);
 }
 void HomeForm::OnButtonWifiConfFormClicked()
 {
-    emit SgnChangeForm(8);
+    emit SgnChangeForm(Widget::PageWifiConf);
 }

@@ -17,6 +17,8 @@ signals:
     void SgnChangeForm(int index);
 
 private slots:
+    // Fixed names. One entry per feature page, each asking for its page; only the network and wireless entries
+    // have a button on this page.
     void OnButtonAlignmentFormClicked();
     void OnButtonCleanFormClicked();
     void OnButtonNetFormClicked();
