@@ -11,6 +11,7 @@
 #include "cli/app.h"
 #include "cli/console.h"
 #include "core/paths.h"
+#include "tests/support/clitool.h"
 #include "tests/support/testprefix.h"
 
 #include <QProcess>
@@ -33,24 +34,6 @@ const QByteArray c_printerList = "[Main]\nCount=4\n"
                                  "[printer_2]\nName=k9\nModel=QV XX-900\nConnectType=1\n"
                                  "Port=usb://Other/XX-900?serial=JF900\n"
                                  "[printer_3]\nName=net\nModel=QV TQ-105\nConnectType=2\nPort=127.0.0.9\n";
-
-int runTool(int argc, char **argv)
-{
-    cli::Console console;
-    QCoreApplication app(argc, argv);
-    testsupport::useInstallPrefix(QString::fromLocal8Bit(argv[2]));
-    QStringList args{QStringLiteral("printer-toolbox-cli")};
-    for (int i = 3; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return cli::run(args, console);
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
 
 // Runs statements on a database file of its own making.
 bool runSql(const QString &path, const char *sql)
@@ -133,7 +116,7 @@ class TestJsonFailures : public QObject
             QVERIFY(db.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         } else if (setup == "shared files linked") {
             const QString target = m_dir.filePath("planted");
-            writeAll(target, "[1]\nname=x\ntext=y\n");
+            testsupport::writeAll(target, "[1]\nname=x\ntext=y\n");
             QVERIFY(QFile::link(target, m_prefix + "watermark/list.ini"));
             QVERIFY(QFile::link(target, m_prefix + "userid/userid.dat"));
         }
@@ -148,7 +131,7 @@ private slots:
         m_prefix = testsupport::freshInstallPrefix();
         for (const char *dir : {"cfg", "watermark", "userid", "tool", "auditlog"})
             QVERIFY(QDir().mkpath(m_prefix + dir));
-        writeAll(m_prefix + "cfg/printerlist.ini", c_printerList);
+        testsupport::writeAll(m_prefix + "cfg/printerlist.ini", c_printerList);
     }
     void cleanupTestCase() { m_tb.unplugAll(); }
 
@@ -252,9 +235,9 @@ private slots:
         QVERIFY(run.out.isEmpty());
         QCOMPARE(QString::fromUtf8(run.err), QStringLiteral("printer-toolbox-cli: 没有名为“Nope”的已安装打印机！\n"
                                                             "已安装的打印机：“legacy”、“lx”、“k9”、“net”\n"));
-        writeAll(m_prefix + "cfg/printerlist.ini", "[Main]\nCount=0\n");
+        testsupport::writeAll(m_prefix + "cfg/printerlist.ini", "[Main]\nCount=0\n");
         run = tool({"clean", "-p", "Nope"});
-        writeAll(m_prefix + "cfg/printerlist.ini", c_printerList);
+        testsupport::writeAll(m_prefix + "cfg/printerlist.ini", c_printerList);
         QCOMPARE(run.exitCode, 4);
         QCOMPARE(QString::fromUtf8(run.err),
                  QStringLiteral("printer-toolbox-cli: 没有名为“Nope”的已安装打印机！\n未找到已安装的打印机\n"));
@@ -264,7 +247,7 @@ private slots:
 int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], c_szToolArg) == 0)
-        return runTool(argc, argv);
+        return testsupport::runTool(argc, argv);
     QCoreApplication app(argc, argv);
     TestJsonFailures test;
     return QTest::qExec(&test, argc, argv);

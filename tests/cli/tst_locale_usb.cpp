@@ -9,6 +9,7 @@
 #include "cli/command.h"
 #include "cli/console.h"
 #include "core/paths.h"
+#include "tests/support/clitool.h"
 #include "tests/support/testprefix.h"
 
 #include <QProcess>
@@ -28,24 +29,6 @@ const QByteArray c_printerList = "[Main]\nCount=3\n"
                                  "Port=usb://Zorvex/TQ-108?serial=JF108\n"
                                  "[printer_2]\nName=k9\nModel=QV XX-900\nConnectType=1\n"
                                  "Port=usb://Other/XX-900?serial=JF900\n";
-
-int runTool(int argc, char **argv)
-{
-    cli::Console console;
-    QCoreApplication app(argc, argv);
-    testsupport::useInstallPrefix(QString::fromLocal8Bit(argv[2]));
-    QStringList args{QStringLiteral("printer-toolbox-cli")};
-    for (int i = 3; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return cli::run(args, console);
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
 
 bool hasCjk(const QString &text)
 {
@@ -128,7 +111,7 @@ private slots:
         m_prefix = testsupport::freshInstallPrefix();
         for (const char *dir : {"cfg", "watermark", "userid", "tool", "auditlog"})
             QVERIFY(QDir().mkpath(m_prefix + dir));
-        writeAll(m_prefix + "cfg/printerlist.ini", c_printerList);
+        testsupport::writeAll(m_prefix + "cfg/printerlist.ini", c_printerList);
     }
     void cleanupTestCase() { m_tb.unplugAll(); }
 
@@ -258,7 +241,7 @@ private slots:
 int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], c_szToolArg) == 0)
-        return runTool(argc, argv);
+        return testsupport::runTool(argc, argv);
     QCoreApplication app(argc, argv);
     TestCliLocale test;
     return QTest::qExec(&test, argc, argv);

@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "flows/watermarkflow.h"
 #include "tests/support/smalltmpfs.h"
+#include "tests/support/clitool.h"
 #include "tests/support/testprefix.h"
 #include "watermark/watermark.h"
 
@@ -23,18 +24,6 @@ constexpr int c_iBoundMs = 30000;
 const QByteArray c_printerList = "[Main]\nCount=1\n\n[printer_0]\nName=Other-USB\nModel=QV XX-900\nConnectType=1\n"
                                  "Port=usb://Zorvex/XX-900?serial=X1\nURI=usb://Zorvex/XX-900?serial=X1\n";
 
-int runTool(int argc, char **argv)
-{
-    // As the tool's own main: the streams are looked at before anything opens a file.
-    cli::Console console;
-    QCoreApplication app(argc, argv);
-    testsupport::useInstallPrefix(QString::fromLocal8Bit(argv[2]));
-    QStringList args{QStringLiteral("printer-toolbox-cli")};
-    for (int i = 3; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    return cli::run(args, console);
-}
-
 struct Run
 {
     int exitCode = -1;
@@ -48,19 +37,12 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), qint64(bytes.size()));
-}
-
 // Lays out an install prefix as the package does, with one printer.
 void layOut(const QString &prefix)
 {
     for (const char *dir : {"cfg", "watermark", "userid", "tool"})
         QVERIFY(QDir().mkpath(prefix + dir));
-    writeAll(prefix + "cfg/printerlist.ini", c_printerList);
+    testsupport::writeAll(prefix + "cfg/printerlist.ini", c_printerList);
 }
 
 } // namespace
@@ -119,7 +101,7 @@ private slots:
                        .arg(i)
                        .toUtf8();
         const QString logFile = m_dir.filePath(QStringLiteral("print.log"));
-        writeAll(logFile, log);
+        testsupport::writeAll(logFile, log);
         audit::logdata db(c_szPrinter);
         QVERIFY(db.init());
         QVERIFY(db.print_append(logFile.toStdString()));
@@ -170,10 +152,10 @@ private slots:
                 QSKIP(qPrintable(fs.why()));
             path = fs.path() + QStringLiteral("/out");
             if (existing)
-                writeAll(path, "the old file");
+                testsupport::writeAll(path, "the old file");
             QVERIFY(fs.fill());
         } else if (where == QLatin1String("link")) {
-            writeAll(target, "the link's target");
+            testsupport::writeAll(target, "the link's target");
             path = m_dir.filePath(QStringLiteral("report.csv"));
             QFile::remove(path);
             QVERIFY(QFile::link(target, path));
@@ -280,7 +262,7 @@ private slots:
 int main(int argc, char **argv)
 {
     if (argc >= 3 && qstrcmp(argv[1], c_szToolArg) == 0)
-        return runTool(argc, argv);
+        return testsupport::runTool(argc, argv);
     QCoreApplication app(argc, argv);
     TestCliOutputs test;
     return QTest::qExec(&test, argc, argv);

@@ -1,0 +1,37 @@
+#pragma once
+// The test program as the command-line tool: a test of the tool's own process (its streams, its exit) starts
+// its own program again with a marker argument, the install prefix and the tool's arguments, and main hands
+// such a run to runTool.
+#include "cli/app.h"
+#include "cli/console.h"
+#include "tests/support/testprefix.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <QtTest>
+
+namespace testsupport {
+
+// Runs the tool on argv[3...] with the install prefix argv[2], as the tool's main would.
+inline int runTool(int argc, char **argv)
+{
+    // As the tool's own main: the streams are looked at before anything opens a file.
+    cli::Console console;
+    QCoreApplication app(argc, argv);
+    useInstallPrefix(QString::fromLocal8Bit(argv[2]));
+    QStringList args{QStringLiteral("printer-toolbox-cli")};
+    for (int i = 3; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return cli::run(args, console);
+}
+
+// Writes the bytes as the file's whole content; a failed write fails the test.
+inline void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+} // namespace testsupport
