@@ -45,7 +45,7 @@ target_sources(zorvex_core PRIVATE ${_qrc_cpp} ${_qm_files})
 # Checks the .ts files against the sources: lupdate brings a copy of each up to date with the code, and the build
 # fails when a copy has an unfinished entry, a source text without a translation, or an entry whose source text
 # has gone. The .ts files in the tree are never written by a build.
-add_executable(zorvex_tscheck ${_ts_dir}/tscheck.cpp)
+add_executable(zorvex_tscheck ${PROJECT_SOURCE_DIR}/scripts/tscheck.cpp)
 target_link_libraries(zorvex_tscheck PRIVATE Qt::Core)
 
 set(_copies)

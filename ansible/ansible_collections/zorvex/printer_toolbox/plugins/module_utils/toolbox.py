@@ -12,13 +12,13 @@ CLI_OF_VARIANT = "/opt/zorvex/zorvex-printer-{0}/bin/printer-toolbox-{0}-cli"
 
 
 def tool_options(**options):
-    """The argument spec of a module: the tool to run (cli, or the one of variant) beside its own options."""
-    spec = dict(
+    """The options a module takes: the tool to run (cli, or the one of variant) beside its own options."""
+    argument_options = dict(
         cli=dict(type="path"),
         variant=dict(type="str", choices=["t520", "t530"], default="t520"),
     )
-    spec.update(options)
-    return spec
+    argument_options.update(options)
+    return argument_options
 
 
 def run_tool(module, args, **run_options):

@@ -1,9 +1,11 @@
-// Fails (exit 1) when a translation file is not complete: an entry left unfinished, a source text with no
-// translation, or an entry whose source text is no longer in the code (vanished or obsolete). Each fault is
-// printed with its file, context and source text. In a Chinese file the texts written in Chinese need no
+// The build's translation check, a program of its own (not part of the tool): fails (exit 1) when a translation
+// file is not complete: an entry left unfinished, a source text with no translation, or an entry whose source
+// text is no longer in the code (vanished or obsolete). Each fault is printed with its file, context and source
+// text. In a Chinese file the texts written in Chinese need no
 // translation: only the English ones (the command-line tool's help) must be translated there.
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringList>
 #include <QTextStream>
 #include <QXmlStreamReader>
 
@@ -31,23 +33,36 @@ struct Message
     QString translation;
 };
 
-void report(const QString &file, const Message &m, const char *fault, int &faults)
+// What check() found in one file: each fault as a line to show, and whether the file could be read at all.
+struct Findings
 {
-    std::fprintf(stderr, "%s: %s: %s: \"%s\"\n", qPrintable(file), qPrintable(m.context), fault, qPrintable(m.source));
-    ++faults;
+    bool readable = true;
+    int faults = 0;
+    QStringList lines;
+};
+
+void report(const QString &file, const Message &m, const char *fault, Findings &found)
+{
+    found.lines << QStringLiteral("%1: %2: %3: \"%4\"").arg(file, m.context, QLatin1String(fault), m.source);
+    ++found.faults;
 }
 
-// The faults of one file; -1 when it cannot be read.
-int check(const QString &path)
+Findings unreadable(const QString &line)
+{
+    Findings found;
+    found.readable = false;
+    found.lines << line;
+    return found;
+}
+
+Findings check(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "%s: cannot be read: %s\n", qPrintable(path), qPrintable(file.errorString()));
-        return -1;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return unreadable(QStringLiteral("%1: cannot be read: %2").arg(path, file.errorString()));
     QXmlStreamReader xml(&file);
     bool chinese = false;
-    int faults = 0;
+    Findings found;
     int messages = 0;
     QString context;
     Message m;
@@ -71,25 +86,24 @@ int check(const QString &path)
             ++messages;
             const bool needsNone = chinese && writtenInChinese(m.source);
             if (m.type == QLatin1String("vanished") || m.type == QLatin1String("obsolete"))
-                report(path, m, "no longer in the code", faults);
+                report(path, m, "no longer in the code", found);
             else if (needsNone)
                 continue;
             else if (m.type == QLatin1String("unfinished"))
-                report(path, m, "unfinished", faults);
+                report(path, m, "unfinished", found);
             else if (m.translation.isEmpty())
-                report(path, m, "not translated", faults);
+                report(path, m, "not translated", found);
         }
     }
-    if (xml.hasError()) {
-        std::fprintf(stderr, "%s:%lld: %s\n", qPrintable(path), static_cast<long long>(xml.lineNumber()),
-                     qPrintable(xml.errorString()));
-        return -1;
-    }
-    if (messages == 0) {
-        std::fprintf(stderr, "%s: holds no entry\n", qPrintable(path));
-        return -1;
-    }
-    return faults;
+    if (xml.hasError())
+        return unreadable(QStringLiteral("%1:%2: %3").arg(path).arg(xml.lineNumber()).arg(xml.errorString()));
+    if (messages == 0)
+        return unreadable(QStringLiteral("%1: holds no entry").arg(path));
+    if (found.faults > 0)
+        found.lines << QStringLiteral("%1: %2 entries to fix (run the update_translations target, translate, build)")
+                           .arg(path)
+                           .arg(found.faults);
+    return found;
 }
 
 } // namespace
@@ -104,12 +118,11 @@ int main(int argc, char *argv[])
     }
     bool ok = true;
     for (const QString &path : files) {
-        const int faults = check(path);
-        if (faults != 0)
+        const Findings found = check(path);
+        if (!found.readable || found.faults > 0)
             ok = false;
-        if (faults > 0)
-            std::fprintf(stderr, "%s: %d entries to fix (run the update_translations target, translate, build)\n",
-                         qPrintable(path), faults);
+        for (const QString &line : found.lines)
+            std::fprintf(stderr, "%s\n", qPrintable(line));
     }
     return ok ? 0 : 1;
 }
