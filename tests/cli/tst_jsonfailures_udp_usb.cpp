@@ -54,33 +54,12 @@ class TestJsonFailures : public QObject
     QString m_prefix;
     QTemporaryDir m_dir;
 
-    struct Run
-    {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
+    using Run = testsupport::ToolRun;
 
-    Run tool(QStringList args, const QByteArray &input = QByteArray())
+    Run tool(const QStringList &args, const QByteArray &input = QByteArray())
     {
         QProcess process;
-        args.prepend(m_prefix);
-        args.prepend(QString::fromLatin1(c_szToolArg));
-        process.start(QCoreApplication::applicationFilePath(), args);
-        Run run;
-        if (!process.waitForStarted(c_iBoundMs))
-            return run;
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(c_iBoundMs)) {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.out = process.readAllStandardOutput();
-        run.err = process.readAllStandardError();
-        return run;
+        return testsupport::runToolChild(process, c_szToolArg, m_prefix, args, input, c_iBoundMs);
     }
 
     // The printers on the bus and the files under the prefix for one row.

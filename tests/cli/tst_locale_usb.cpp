@@ -36,13 +36,7 @@ bool hasCjk(const QString &text)
     return cjk.match(text).hasMatch();
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QString all() const { return QString::fromUtf8(out + err); }
-};
+using Run = testsupport::ToolRun;
 
 } // namespace
 
@@ -83,23 +77,7 @@ class TestCliLocale : public QObject
         env.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
         process.setProcessEnvironment(env);
         args.replaceInStrings(QRegularExpression("^@"), m_dir.path());
-        args.prepend(m_prefix);
-        args.prepend(QString::fromLatin1(c_szToolArg));
-        process.start(QCoreApplication::applicationFilePath(), args);
-        Run r;
-        if (!process.waitForStarted(c_iBoundMs))
-            return r;
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(c_iBoundMs)) {
-            process.kill();
-            process.waitForFinished();
-            return r;
-        }
-        r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        r.out = process.readAllStandardOutput();
-        r.err = process.readAllStandardError();
-        return r;
+        return testsupport::runToolChild(process, c_szToolArg, m_prefix, args, input, c_iBoundMs);
     }
 
 private slots:

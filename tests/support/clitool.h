@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QtTest>
 
@@ -24,6 +25,40 @@ inline int runTool(int argc, char **argv)
     for (int i = 3; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     return cli::run(args, console);
+}
+
+// What one run of the tool as a child gave: its exit status (-2 when it did not exit normally, -1 when it did not
+// start or end in time) and its two streams.
+struct ToolRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+    QString all() const { return QString::fromUtf8(out + err); }
+};
+
+// Starts this test program as the tool (marker, install prefix, args) in process, which the caller may have given
+// an environment, writes input to it and waits at most boundMs for it to end; then it is killed.
+inline ToolRun runToolChild(QProcess &process, const char *marker, const QString &prefix, QStringList args,
+                            const QByteArray &input, int boundMs)
+{
+    args.prepend(prefix);
+    args.prepend(QString::fromLatin1(marker));
+    process.start(QCoreApplication::applicationFilePath(), args);
+    ToolRun run;
+    if (!process.waitForStarted(boundMs))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(boundMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
 }
 
 // Writes the bytes as the file's whole content; a failed write fails the test.
