@@ -107,10 +107,7 @@ private slots:
         if (!sim::Testbed::preloadActive())
             QSKIP("needs umockdev-wrapper");
         QVERIFY(m_dir.isValid());
-        m_prefix = testsupport::freshInstallPrefix();
-        for (const char *dir : {"cfg", "watermark", "userid", "tool", "auditlog"})
-            QVERIFY(QDir().mkpath(m_prefix + dir));
-        testsupport::writeAll(m_prefix + "cfg/printerlist.ini", c_printerList);
+        testsupport::makeToolPrefix(m_prefix, c_printerList);
     }
     void cleanupTestCase() { m_tb.unplugAll(); }
 

@@ -7,6 +7,7 @@
 #include "tests/support/testprefix.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -67,6 +68,15 @@ inline void writeAll(const QString &path, const QByteArray &bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// Sets prefix to a fresh install prefix holding the tool's folders and printerList as the driver's printer list.
+inline void makeToolPrefix(QString &prefix, const QByteArray &printerList)
+{
+    prefix = freshInstallPrefix();
+    for (const char *dir : {"cfg", "watermark", "userid", "tool", "auditlog"})
+        QVERIFY(QDir().mkpath(prefix + dir));
+    writeAll(prefix + "cfg/printerlist.ini", printerList);
 }
 
 } // namespace testsupport
